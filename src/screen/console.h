@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace bw {
+
+/// The text screen the program shows its progress on: a grid of cells with one
+/// cursor, or standard output when that is not the console.
+/// (Public operations agreed between the screen and the program frame; the
+/// screen subsystem owns the implementation and may add private members.)
+class Console {
+ public:
+  /// Blanks every cell; cursor to row 1, column 1.
+  void ClearScreen();
+  /// Cursor to (row, column); outside the screen raises RunError 5.
+  void MoveCursor(int row, int column);
+  /// Writes `text` at the cursor under the fit rule, then an end of line when `endLine`.
+  void PrintText(std::string_view text, bool endLine);
+  /// PrintText of NumberText(value) and one blank, without end of line.
+  void PrintNumber(float value);
+
+  /// True once any operation above has run.
+  bool Used() const;
+  /// Before the fatal report bypasses the Console: whatever it holds is sent
+  /// (the pending frame, or buffered standard output), the terminal's cursor is
+  /// placed at the Console's, and from then on no cell is redrawn.
+  void PrepareForBypass();
+  /// After each CR LF that bypassed the Console: its cursor to column 1 of the
+  /// next row, never below the last row but one, without drawing.
+  void NoteBypassLineEnd();
+  /// At program end, if Used(): shows the display's cursor again at the Console's cursor.
+  void EndConsole();
+};
+
+/// The text form of a single-precision number: a sign position, then at most 7
+/// significant digits in fixed or exponent notation.
+std::string NumberText(float value);
+
+}  // namespace bw

@@ -1,0 +1,32 @@
+#include "frame/call_site.h"
+#include "settings/settings.h"
+#include "textfile/text_files.h"
+
+namespace bw {
+namespace {
+constexpr int kSettingsFileNumber = 10;
+}
+
+std::string UpperCaseLetters(std::string text) {
+  for (char& byte : text) {
+    if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - ('a' - 'A'));
+  }
+  return text;
+}
+
+Settings LoadSettings(TextFiles& files) {
+  Settings settings;
+  NoteCall(CallSite::kSettingsOpen);
+  files.OpenForReading(kSettingsFileName, kSettingsFileNumber);
+  NoteCall(CallSite::kSettingsReadPath);
+  files.ReadLine(kSettingsFileNumber, settings.listPath);
+  NoteCall(CallSite::kSettingsReadColumn);
+  settings.markerColumn = files.ReadNumberItem(kSettingsFileNumber);
+  NoteCall(CallSite::kSettingsReadAction);
+  settings.action = UpperCaseLetters(files.ReadTextItem(kSettingsFileNumber));
+  NoteCall(CallSite::kSettingsClose);
+  files.Close(kSettingsFileNumber);
+  return settings;
+}
+
+}  // namespace bw
