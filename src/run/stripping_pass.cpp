@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "frame/call_site.h"
+#include "frame/termination.h"
 #include "run/marker_test.h"
 #include "run/status_view.h"
 #include "settings/settings.h"
@@ -54,6 +55,8 @@ PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
   const bool testUploaded = settings.action != "F";
 
   for (;;) {
+    // A terminating signal only ends the run between lines, never inside a write.
+    CheckTermination();
     NoteCall(CallSite::kListAtEnd);
     if (files.AtEnd(kListFileNumber)) break;
     view.ShowStatus("Reading");

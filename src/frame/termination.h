@@ -1,0 +1,20 @@
+#pragma once
+
+namespace bw {
+
+/// Thrown between lines when a terminating signal (SIGTERM, SIGHUP) has
+/// arrived: the program then ends as at every end, with status 128 + signal.
+struct Termination {
+  int signal = 0;
+};
+
+/// Records that `signal` asks the program to end. Safe inside a signal handler.
+void RequestTermination(int signal);
+
+/// The signal recorded by RequestTermination, or 0.
+int PendingTermination();
+
+/// Throws Termination if a terminating signal has been recorded.
+void CheckTermination();
+
+}  // namespace bw
