@@ -133,7 +133,7 @@ TEST(StrippingPass, MarkerColumnIsRoundedHalfToEven) {
   // "Uploaded by: " ending exactly at byte 40 when it starts at column 28.
   const std::string at28 = std::string(27, ' ') + "Uploaded by: ";
   const std::string at12 = std::string(11, ' ') + "Uploaded by: Sysop of the board";
-  const std::string at10 = std::string(9, ' ') + "Uploaded by: Sysop of the board....";
+  const std::string at11 = std::string(10, ' ') + "Uploaded by: Sysop of the board....";
   struct Case {
     const char* column;
     std::string line;
@@ -146,9 +146,12 @@ TEST(StrippingPass, MarkerColumnIsRoundedHalfToEven) {
       {"11.5", at12, true},
       {"12.5", at12, true},
       {"12.6", at12, false},
-      {"10.5", at10, false},  // column 10 lies inside the indent
-      {"1", at10, false},
+      // Columns 1 to 10 lie inside the indent, so nothing there ever matches.
+      {"10.5", at11, false},
+      {"1", at11, false},
+      {"11", at11, true},
       {"10", std::string(10, ' ') + "Files: " + std::string(30, 'x'), false},
+      {"11", std::string(10, ' ') + "Files: " + std::string(30, 'x'), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.column) + " [" + c.line + "]");
