@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+namespace bw::e2e {
+
+/// The built program, from BRINDLEWHEAT_BIN.
+std::string ProgramPath();
+/// The source tree, from BRINDLEWHEAT_SOURCE.
+std::string SourcePath();
+
+/// A fresh directory under the system's temporary directory, removed with
+/// everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  /// `name` inside the directory.
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+/// Writes `content` to `path`, replacing it.
+void WriteFile(const std::string& path, const std::string& content);
+/// The whole content of `path`; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+/// What one run of the program left.
+struct RunResult {
+  int exitStatus = -1;   ///< the exit status, or 128 + signal when killed
+  std::string output;    ///< everything written to standard output
+};
+
+/// Runs the program in `directory`, standard input from /dev/null and standard
+/// output into a file, and waits for it.
+RunResult RunIn(const std::string& directory);
+
+}  // namespace bw::e2e
