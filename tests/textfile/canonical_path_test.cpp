@@ -216,8 +216,8 @@ std::vector<Case> Cases() {
 TEST(CanonicalFormTest, TableOfPaths) {
   for (const Case& c : Cases()) {
     EXPECT_EQ(Outcome(c.path, c.currentDirectory), c.expected)
-        << "path " << testing::PrintToString(c.path) << " in "
-        << testing::PrintToString(c.currentDirectory);
+        << "path " << ::testing::PrintToString(c.path) << " in "
+        << ::testing::PrintToString(c.currentDirectory);
   }
 }
 

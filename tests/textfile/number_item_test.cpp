@@ -46,8 +46,8 @@ std::string Shown(const Result& result) {
 }
 
 std::string Shown(const std::string& text) {
-  if (text.size() <= 60) return testing::PrintToString(text);
-  return testing::PrintToString(text.substr(0, 40)) + "... (" + std::to_string(text.size()) +
+  if (text.size() <= 60) return ::testing::PrintToString(text);
+  return ::testing::PrintToString(text.substr(0, 40)) + "... (" + std::to_string(text.size()) +
          " bytes)";
 }
 
