@@ -1,0 +1,168 @@
+#include "textfile/canonical_path.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/run_error.h"
+#include "platform/file_system.h"
+
+namespace bw {
+
+namespace {
+
+constexpr int kBadFileName = 64;
+constexpr int kDeviceUnavailable = 68;
+constexpr std::size_t kLongestForm = 128;
+constexpr std::size_t kLongestName = 8;
+constexpr std::size_t kLongestExtension = 3;
+
+/// One component of the form being built, with the separator typed before it.
+/// Components of the current directory come from the host and are kept as
+/// they are; only `..` may take them away again.
+struct Component {
+  std::string text;
+  char separator = '\\';
+  bool inherited = false;
+};
+
+struct Form {
+  char drive = 'C';
+  char root = '\\';
+  std::vector<Component> components;
+};
+
+bool IsSeparator(char byte) { return byte == '\\' || byte == '/'; }
+
+char UpperCased(char byte) {
+  return (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 'a' + 'A') : byte;
+}
+
+bool IsForbidden(char byte) {
+  if (static_cast<unsigned char>(byte) < 0x20) return true;
+  switch (byte) {
+    case '"': case '+': case ',': case ':': case ';':
+    case '<': case '=': case '>': case '[': case ']': case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+/// The current directory of the form's drive, split into its components.
+/// A drive without one does not exist.
+void InheritCurrentDirectory(Form& form, platform::FileSystem& fileSystem) {
+  std::optional<std::string> directory = fileSystem.CurrentDirectory(form.drive);
+  if (!directory) RaiseRunError(kDeviceUnavailable);
+  std::string_view rest = *directory;
+  while (!rest.empty()) {
+    if (rest.front() == '\\') rest.remove_prefix(1);
+    std::size_t end = rest.find('\\');
+    std::string_view text = rest.substr(0, end);
+    if (!text.empty()) form.components.push_back({std::string(text), '\\', true});
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+  }
+}
+
+/// A component the path itself names, upper-cased and cut to 8.3 once it has
+/// passed the dot and byte rules.
+std::string ShapedName(std::string_view raw) {
+  std::size_t dot = raw.find('.');
+  if (dot == 0) RaiseRunError(kBadFileName);
+  if (dot != std::string_view::npos && raw.find('.', dot + 1) != std::string_view::npos) {
+    RaiseRunError(kBadFileName);
+  }
+  std::string text;
+  for (char byte : raw) {
+    if (IsForbidden(byte)) RaiseRunError(kBadFileName);
+    text.push_back(UpperCased(byte));
+  }
+  if (dot == std::string_view::npos) {
+    if (text.size() <= kLongestName) return text;
+    // The ninth byte begins the extension.
+    text.insert(kLongestName, 1, '.');
+    dot = kLongestName;
+  } else if (dot > kLongestName) {
+    // The dot that the ninth byte would get makes a second one.
+    RaiseRunError(kBadFileName);
+  }
+  text.resize(std::min(text.size(), dot + 1 + kLongestExtension));
+  if (text.size() == dot + 1) text.pop_back();  // "NAME." is NAME
+  return text;
+}
+
+void AddComponent(Form& form, std::string_view raw, char separator) {
+  if (raw.empty()) RaiseRunError(kBadFileName);
+  if (raw == ".") return;
+  if (raw == "..") {
+    if (form.components.empty()) RaiseRunError(kBadFileName);
+    form.components.pop_back();
+    return;
+  }
+  form.components.push_back({ShapedName(raw), separator, false});
+}
+
+/// The components of `rest`; the first one is preceded by `firstSeparator`.
+void AddComponents(Form& form, std::string_view rest, char firstSeparator) {
+  char separator = firstSeparator;
+  while (true) {
+    std::size_t end = 0;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    AddComponent(form, rest.substr(0, end), separator);
+    if (end == rest.size()) return;
+    separator = rest[end];
+    rest.remove_prefix(end + 1);
+  }
+}
+
+/// "C:\" and what the path's own components add to it; the part inherited
+/// from the current directory does not count against the limit.
+std::size_t OwnLength(const Form& form) {
+  std::size_t length = 3;
+  std::size_t own = 0;
+  for (const Component& component : form.components) {
+    if (component.inherited) continue;
+    length += component.text.size() + (own > 0 ? 1 : 0);
+    ++own;
+  }
+  return length;
+}
+
+std::string Joined(const Form& form) {
+  std::string text{form.drive, ':', form.root};
+  for (std::size_t i = 0; i < form.components.size(); ++i) {
+    if (i > 0) text.push_back(form.components[i].separator);
+    text += form.components[i].text;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string CanonicalForm(std::string_view typed, platform::FileSystem& fileSystem) {
+  Form form;
+  std::string_view path = typed;
+  if (path.size() >= 2 && path[1] == ':') {
+    form.drive = UpperCased(path[0]);
+    path.remove_prefix(2);
+  } else {
+    form.drive = fileSystem.CurrentDrive();
+  }
+  if (!path.empty() && IsSeparator(path.front())) {
+    form.root = path.front();
+    path.remove_prefix(1);
+    if (!path.empty()) AddComponents(form, path, form.root);
+  } else {
+    InheritCurrentDirectory(form, fileSystem);
+    if (!path.empty()) AddComponents(form, path, '\\');
+  }
+  // Checked on the path as typed: the cut to 8.3 could drop a wildcard.
+  if (typed.find_first_of("*?") != std::string_view::npos) RaiseRunError(kBadFileName);
+  if (OwnLength(form) > kLongestForm) RaiseRunError(kBadFileName);
+  return Joined(form);
+}
+
+}  // namespace bw
