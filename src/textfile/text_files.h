@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,9 +10,13 @@
 
 namespace bw {
 
+struct TextFile;
+enum class FileMode;
+
 /// The table of open text files, keyed by file number (1 to 255), with their
 /// 512-byte buffers. Every failure is raised as a RunError; open files are
-/// closed only by Close or CloseAll, never by unwinding.
+/// closed only by Close or CloseAll, never by unwinding (files still open when
+/// the table goes are left to the host, their unwritten bytes given up).
 class TextFiles {
  public:
   explicit TextFiles(platform::FileSystem& fileSystem);
@@ -21,7 +27,10 @@ class TextFiles {
   /// Opens an existing file for reading under `fileNumber`.
   void OpenForReading(std::string_view path, int fileNumber);
   /// Opens or creates a file for writing under `fileNumber`; its old content
-  /// goes only when the first block is written or at Close.
+  /// goes only when the first block is written or at Close. A file already
+  /// open under another number, by its name or by its identity on the host
+  /// (a link, another spelling of its path), is refused with RunError 55 and
+  /// left as it is.
   void OpenForWriting(std::string_view path, int fileNumber);
   /// True when the file open for reading holds no further data.
   bool AtEnd(int fileNumber);
@@ -32,8 +41,12 @@ class TextFiles {
   /// The next text item.
   std::string ReadTextItem(int fileNumber);
   /// Appends `line` and CR LF to the file's buffer, writing full blocks of 512.
+  /// When the disk fills up, the file is closed with what reached it and its
+  /// number is free before RunError 61 is raised.
   void WriteLine(int fileNumber, std::string_view line);
-  /// Closes the file; a number that is not open is no failure.
+  /// Writes out what is left in the buffer and closes the file; a number that
+  /// is not open is no failure. When this fails, the file has been closed at
+  /// the host and its number is free before the failure is raised.
   void Close(int fileNumber);
   /// Closes every open file as Close does, lowest number first. A file whose
   /// closing fails counts as closed; calling again goes on with the rest.
@@ -43,6 +56,17 @@ class TextFiles {
 
  private:
   struct Table;
+
+  std::string CheckOpening(std::string_view path, int fileNumber) const;
+  bool IsOpenByIdentity(const platform::FileIdentity& identity) const;
+  TextFile& Enter(int fileNumber, FileMode mode, std::string fileName, platform::FileHandle handle,
+                  std::optional<platform::FileIdentity> identity);
+  TextFile& OpenFile(int fileNumber);
+  TextFile& FileToRead(int fileNumber);
+  void Put(TextFile& file, const char* bytes, std::size_t count);
+  void WriteBlock(TextFile& file);
+  int WriteOut(TextFile& file, std::size_t count);
+
   platform::FileSystem& fileSystem_;
   std::unique_ptr<Table> table_;
 };

@@ -14,16 +14,16 @@ namespace bw::e2e {
 
 namespace fs = std::filesystem;
 
+// The build bakes both paths in; the environment may point elsewhere, for
+// instance at an installed program.
 std::string ProgramPath() {
-  const char* path = std::getenv("BRINDLEWHEAT_BIN");
-  if (path == nullptr) throw std::runtime_error("BRINDLEWHEAT_BIN is not set");
-  return path;
+  if (const char* path = std::getenv("BRINDLEWHEAT_BIN")) return path;
+  return BRINDLEWHEAT_BUILT_PROGRAM;
 }
 
 std::string SourcePath() {
-  const char* path = std::getenv("BRINDLEWHEAT_SOURCE");
-  if (path == nullptr) throw std::runtime_error("BRINDLEWHEAT_SOURCE is not set");
-  return path;
+  if (const char* path = std::getenv("BRINDLEWHEAT_SOURCE")) return path;
+  return BRINDLEWHEAT_SOURCE_TREE;
 }
 
 TempDir::TempDir() {

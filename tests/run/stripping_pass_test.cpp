@@ -27,8 +27,8 @@ std::string Crlf(const std::vector<std::string>& lines) {
 
 // One run of the pass over an in-memory directory, closed at the end as the
 // program's common end would.
-struct Run {
-  explicit Run(const std::string& settings, std::optional<std::string> list = std::nullopt,
+struct PassRun {
+  explicit PassRun(const std::string& settings, std::optional<std::string> list = std::nullopt,
                const std::string& listName = "C:\\UPLOADS.LST") {
     if (!settings.empty()) fileSystem.AddFile("C:\\BRNDL.CFG", settings);
     if (list) fileSystem.AddFile(listName, *list);
@@ -78,7 +78,7 @@ TEST(StrippingPass, DecisionForEachKindOfLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Run run(Settings("32", ""), Crlf({c.line}));
+    PassRun run(Settings("32", ""), Crlf({c.line}));
     ASSERT_EQ(run.Go(), 0);
     EXPECT_EQ(run.view.StatusWords(), c.words);
     EXPECT_EQ(run.Output(), c.copied ? Crlf({c.line}) : "");
@@ -90,7 +90,7 @@ TEST(StrippingPass, DecisionForEachKindOfLine) {
 TEST(StrippingPass, ShowsEveryStepInOrder) {
   const std::string entry = "ARJ241A.EXE    215142 03-04-94 ARJ";
   const std::string uploaded = kIndent31 + "Uploaded by: Mike";
-  Run run(Settings("32", "u"), Crlf({entry, uploaded}));
+  PassRun run(Settings("32", "u"), Crlf({entry, uploaded}));
   ASSERT_EQ(run.Go(), 0);
   const Words expected{
       "frame",
@@ -123,7 +123,7 @@ TEST(StrippingPass, ActionSelectsTheMarkers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
-    Run run(Settings("32", c.action), list);
+    PassRun run(Settings("32", c.action), list);
     ASSERT_EQ(run.Go(), 0);
     EXPECT_EQ(run.Output(), c.output);
   }
@@ -155,7 +155,7 @@ TEST(StrippingPass, MarkerColumnIsRoundedHalfToEven) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.column) + " [" + c.line + "]");
-    Run run(Settings(c.column, ""), Crlf({c.line}));
+    PassRun run(Settings(c.column, ""), Crlf({c.line}));
     ASSERT_EQ(run.Go(), 0);
     EXPECT_EQ(run.Output(), c.leftOut ? "" : Crlf({c.line}));
   }
@@ -172,18 +172,18 @@ TEST(StrippingPass, UnusableColumnFailsOnlyAtTheFirstMarkerTest) {
     SCOPED_TRACE(c.column);
     // Lines that reach no marker test pass; the first that does ends the run,
     // and what was handed to WriteLine before it reaches DIR.SAV at the end.
-    Run run(Settings(c.column, ""), Crlf({"A", "          short", tested, "B"}));
+    PassRun run(Settings(c.column, ""), Crlf({"A", "          short", tested, "B"}));
     EXPECT_EQ(run.Go(), c.code);
     EXPECT_EQ(run.Output(), Crlf({"A", "          short"}));
     EXPECT_EQ(run.view.calls.back(), "status Checking");
 
-    Run untested(Settings(c.column, ""), Crlf({"A", "          short"}));
+    PassRun untested(Settings(c.column, ""), Crlf({"A", "          short"}));
     EXPECT_EQ(untested.Go(), 0);
   }
 }
 
 TEST(StrippingPass, EmptyListGivesAnEmptyDirSav) {
-  Run run(Settings("32", "u"), "");
+  PassRun run(Settings("32", "u"), "");
   ASSERT_EQ(run.Go(), 0);
   EXPECT_EQ(run.Output(), "");
   EXPECT_EQ(run.view.calls, (Words{"frame", "line 0 ", "summary 0 0"}));
@@ -191,7 +191,7 @@ TEST(StrippingPass, EmptyListGivesAnEmptyDirSav) {
 
 TEST(StrippingPass, ListWithoutIndentedLinesIsCopiedWhole) {
   const std::vector<std::string> lines{"ONE.ZIP 1 text", "", "TWO.ZIP 2 text", "\xff\xfe bytes kept as they are"};
-  Run run(Settings("32", ""), Crlf(lines));
+  PassRun run(Settings("32", ""), Crlf(lines));
   ASSERT_EQ(run.Go(), 0);
   EXPECT_EQ(run.Output(), Crlf(lines));
   EXPECT_EQ(run.counts.linesRead, 4.0f);
@@ -201,13 +201,13 @@ TEST(StrippingPass, ListWithoutIndentedLinesIsCopiedWhole) {
 TEST(StrippingPass, LoneLineFeedListIsOneLine) {
   const std::string body = kIndent31 + "Uploaded by: a\n" + kIndent31 + "more\n";
   {
-    Run run(Settings("32", ""), body);
+    PassRun run(Settings("32", ""), body);
     ASSERT_EQ(run.Go(), 0);
     EXPECT_EQ(run.counts.linesRead, 1.0f);
     EXPECT_EQ(run.Output(), "") << "left out whole: indented, with the marker at column 32";
   }
   {
-    Run run(Settings("32", ""), "ENTRY.ZIP\nnext\n");
+    PassRun run(Settings("32", ""), "ENTRY.ZIP\nnext\n");
     ASSERT_EQ(run.Go(), 0);
     EXPECT_EQ(run.Output(), "ENTRY.ZIP\nnext\n\r\n");
   }
@@ -216,14 +216,14 @@ TEST(StrippingPass, LoneLineFeedListIsOneLine) {
 TEST(StrippingPass, StartUpOrder) {
   {
     SCOPED_TRACE("settings missing: nothing is drawn");
-    Run run("", Crlf({"A"}));
+    PassRun run("", Crlf({"A"}));
     EXPECT_EQ(run.Go(), 53);
     EXPECT_TRUE(run.view.calls.empty());
     EXPECT_FALSE(run.Output());
   }
   {
     SCOPED_TRACE("list missing: the frame is shown, DIR.SAV untouched");
-    Run run(Settings("32", "u"));
+    PassRun run(Settings("32", "u"));
     run.fileSystem.AddFile("C:\\DIR.SAV", "old\r\n");
     EXPECT_EQ(run.Go(), 53);
     EXPECT_EQ(run.view.calls, Words{"frame"});
@@ -231,7 +231,7 @@ TEST(StrippingPass, StartUpOrder) {
   }
   {
     SCOPED_TRACE("empty list path");
-    Run run("\r\n32\r\nu\r\n");
+    PassRun run("\r\n32\r\nu\r\n");
     EXPECT_EQ(run.Go(), 52);
     EXPECT_EQ(run.view.calls, Words{"frame"});
   }
@@ -240,7 +240,7 @@ TEST(StrippingPass, StartUpOrder) {
 TEST(StrippingPass, ListNamedDirSavIsRefusedUnchanged) {
   for (const char* listPath : {"dir.sav", "DIR.SAV", ".\\Dir.Sav", "C:\\DIR.SAV", "c:dir.sav"}) {
     SCOPED_TRACE(listPath);
-    Run run(std::string(listPath) + "\r\n32\r\nu\r\n", Crlf({"A", "B"}), "C:\\DIR.SAV");
+    PassRun run(std::string(listPath) + "\r\n32\r\nu\r\n", Crlf({"A", "B"}), "C:\\DIR.SAV");
     EXPECT_EQ(run.Go(), 55);
     EXPECT_EQ(run.Output(), Crlf({"A", "B"}));
     EXPECT_EQ(run.fileSystem.Activity("C:\\DIR.SAV").readSizes.size(), 0u) << "no line is read";
@@ -249,7 +249,7 @@ TEST(StrippingPass, ListNamedDirSavIsRefusedUnchanged) {
 }
 
 TEST(StrippingPass, ListReachedThroughAnotherNameOfDirSavIsRefused) {
-  Run run(Settings("32", "u"));
+  PassRun run(Settings("32", "u"));
   run.fileSystem.AddFile("C:\\DIR.SAV", "A\r\n");
   run.fileSystem.AddLink("C:\\UPLOADS.LST", "C:\\DIR.SAV");
   EXPECT_EQ(run.Go(), 55);
@@ -257,7 +257,7 @@ TEST(StrippingPass, ListReachedThroughAnotherNameOfDirSavIsRefused) {
 }
 
 TEST(StrippingPass, OldDirSavIsReplaced) {
-  Run run(Settings("32", "u"), Crlf({"NEW"}));
+  PassRun run(Settings("32", "u"), Crlf({"NEW"}));
   run.fileSystem.AddFile("C:\\DIR.SAV", std::string(5000, 'x'));
   ASSERT_EQ(run.Go(), 0);
   EXPECT_EQ(run.Output(), "NEW\r\n");

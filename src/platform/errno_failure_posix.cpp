@@ -1,0 +1,45 @@
+#include "platform/errno_failure_posix.h"
+
+#include <cerrno>
+
+namespace bw::platform {
+namespace {
+
+struct ErrnoFailure {
+  int error;
+  FileFailure failure;
+};
+
+// The one place where the host's reasons become the classes that the text-file
+// layer reports. ENOENT is the file itself: a directory of the path that does
+// not exist is found by the path resolver before the host is asked to open.
+// EAGAIN is what a mandatory lock held by another program gives.
+constexpr ErrnoFailure kErrnoFailures[] = {
+    {ENOENT, FileFailure::kNotFound},
+    {ENOTDIR, FileFailure::kPathNotFound},
+    {EACCES, FileFailure::kAccessDenied},
+    {EPERM, FileFailure::kAccessDenied},
+    {EISDIR, FileFailure::kAccessDenied},
+    {EROFS, FileFailure::kWriteProtected},
+    {ENOSPC, FileFailure::kNoSpace},
+    {EDQUOT, FileFailure::kNoSpace},
+    {EFBIG, FileFailure::kNoSpace},
+    {EMFILE, FileFailure::kTooManyOpen},
+    {ENFILE, FileFailure::kTooManyOpen},
+    {EIO, FileFailure::kDeviceError},
+    {ENXIO, FileFailure::kNoDevice},
+    {ENODEV, FileFailure::kNoDevice},
+    {EAGAIN, FileFailure::kLocked},
+    {EWOULDBLOCK, FileFailure::kLocked},  // the same value as EAGAIN on most hosts
+};
+
+}  // namespace
+
+FileFailure FailureFromErrno(int error) {
+  for (const ErrnoFailure& entry : kErrnoFailures) {
+    if (entry.error == error) return entry.failure;
+  }
+  return FileFailure::kOther;
+}
+
+}  // namespace bw::platform

@@ -1,0 +1,227 @@
+#include "textfile/item_gathering.h"
+
+#include <array>
+#include <cstdint>
+#include <new>
+
+#include "frame/run_error.h"
+#include "textfile/failure_codes.h"
+
+namespace bw {
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kNul = '\0';
+constexpr char kCtrlZ = '\x1A';
+constexpr char kBlank = ' ';
+constexpr char kComma = ',';
+constexpr char kQuote = '"';
+
+// How one gathering treats a byte. Ordinary bytes are stored; the loop takes
+// runs of them with one append and stops only at the few bytes that matter.
+enum ByteClass : std::uint8_t {
+  kStored = 0,
+  kCarriageReturn,  // ends the gathering, unless it follows an LF
+  kDroppedNul,
+  kDataEnd,         // Ctrl-Z: the data ends here, and the byte stays
+  kDroppedLf,
+  kEndingBlank,
+  kEndingComma,
+  kEndingQuote,
+};
+
+// What ended a gathering; it decides what is taken behind it.
+enum class Ending { kCr, kComma, kBlank, kQuote, kEndOfData };
+
+enum class Gathering { kLine, kNumber, kText, kQuoted };
+
+using ClassTable = std::array<ByteClass, 256>;
+
+constexpr ClassTable MakeTable(Gathering gathering) {
+  ClassTable table{};
+  auto set = [&table](char byte, ByteClass byteClass) { table[static_cast<unsigned char>(byte)] = byteClass; };
+  set(kNul, kDroppedNul);
+  set(kCtrlZ, kDataEnd);
+  switch (gathering) {
+    case Gathering::kLine:
+      set(kCr, kCarriageReturn);
+      break;
+    case Gathering::kNumber:
+      set(kCr, kCarriageReturn);
+      set(kBlank, kEndingBlank);
+      set(kComma, kEndingComma);
+      break;
+    case Gathering::kText:
+      set(kCr, kCarriageReturn);
+      set(kLf, kDroppedLf);
+      set(kComma, kEndingComma);
+      break;
+    case Gathering::kQuoted:
+      set(kQuote, kEndingQuote);
+      break;
+  }
+  return table;
+}
+
+constexpr std::array<ClassTable, 4> kTables{MakeTable(Gathering::kLine), MakeTable(Gathering::kNumber),
+                                            MakeTable(Gathering::kText), MakeTable(Gathering::kQuoted)};
+
+// The reading side of one open file: its buffer, refilled a block at a time.
+class ByteReader {
+ public:
+  ByteReader(platform::FileSystem& fileSystem, TextFile& file) : fileSystem_(fileSystem), file_(file) {}
+
+  // Whether a byte is waiting; meets the end of the data otherwise.
+  bool HasByte() {
+    if (!FillIfUsedUp()) return false;
+    if (file_.ioBuffer[file_.bufferPosition] == kCtrlZ) {
+      file_.dataEnded = true;
+      return false;
+    }
+    return true;
+  }
+  char Peek() const { return file_.ioBuffer[file_.bufferPosition]; }
+  void Take() { ++file_.bufferPosition; }
+  // Takes the next byte when it is `byte`.
+  bool TakeIf(char byte) {
+    if (!HasByte() || Peek() != byte) return false;
+    Take();
+    return true;
+  }
+
+  // Whether the buffer holds an undelivered byte, reading the next block when
+  // it is used up. False once the data has ended.
+  bool FillIfUsedUp() {
+    if (file_.dataEnded) return false;
+    if (file_.bufferPosition < file_.bufferCount) return true;
+    const platform::TransferResult result = fileSystem_.Read(file_.handle, file_.ioBuffer.data(), kBlockSize);
+    file_.bufferPosition = 0;
+    file_.bufferCount = 0;
+    if (result.failure != platform::FileFailure::kNone) {
+      RaiseRunError(RunErrorCodeFor(FileOperation::kReadBlock, result.failure));
+    }
+    file_.bufferCount = result.count;
+    if (result.count == 0) file_.dataEnded = true;
+    return result.count != 0;
+  }
+
+  TextFile& file() { return file_; }
+
+ private:
+  platform::FileSystem& fileSystem_;
+  TextFile& file_;
+};
+
+void Store(std::string& itemText, const char* bytes, std::size_t count) {
+  // The check comes before the bytes are stored, so the text never grows past the limit.
+  if (count > kLongestItem - itemText.size()) RaiseRunError(5);
+  itemText.append(bytes, count);
+}
+
+// Takes bytes by the table of `gathering` until one ends the gathering.
+Ending GatherBytes(ByteReader& reader, Gathering gathering, std::string& itemText) {
+  const ClassTable& table = kTables[static_cast<std::size_t>(gathering)];
+  TextFile& file = reader.file();
+  bool afterLf = false;
+  for (;;) {
+    if (!reader.FillIfUsedUp()) return Ending::kEndOfData;
+    const char* const buffer = file.ioBuffer.data();
+    const char* const runStart = buffer + file.bufferPosition;
+    const char* const bufferEnd = buffer + file.bufferCount;
+    const char* cursor = runStart;
+    while (cursor != bufferEnd && table[static_cast<unsigned char>(*cursor)] == kStored) ++cursor;
+    if (cursor != runStart) {
+      Store(itemText, runStart, static_cast<std::size_t>(cursor - runStart));
+      afterLf = cursor[-1] == kLf;
+    }
+    file.bufferPosition = static_cast<std::size_t>(cursor - buffer);
+    if (cursor == bufferEnd) continue;
+    const ByteClass byteClass = table[static_cast<unsigned char>(*cursor)];
+    if (byteClass == kDataEnd) {
+      file.dataEnded = true;
+      return Ending::kEndOfData;
+    }
+    reader.Take();
+    switch (byteClass) {
+      case kCarriageReturn:
+        if (!afterLf) return Ending::kCr;
+        // A CR right behind an LF stays in a line and is dropped from an item.
+        if (gathering == Gathering::kLine) Store(itemText, cursor, 1);
+        afterLf = false;
+        break;
+      case kDroppedLf:
+        afterLf = true;
+        break;
+      case kEndingBlank:
+        return Ending::kBlank;
+      case kEndingComma:
+        return Ending::kComma;
+      case kEndingQuote:
+        return Ending::kQuote;
+      default:  // a dropped NUL
+        afterLf = false;
+        break;
+    }
+  }
+}
+
+void SkipBlanks(ByteReader& reader) {
+  while (reader.TakeIf(kBlank)) {
+  }
+}
+
+// Takes what belongs behind the gathered bytes; any other byte stays for the next read.
+void TakeBehind(ByteReader& reader, Ending ending) {
+  switch (ending) {
+    case Ending::kCr:
+      reader.TakeIf(kLf);
+      break;
+    case Ending::kBlank:
+    case Ending::kQuote:
+      SkipBlanks(reader);
+      if (reader.TakeIf(kComma)) break;
+      if (reader.TakeIf(kCr)) reader.TakeIf(kLf);
+      break;
+    case Ending::kComma:
+    case Ending::kEndOfData:
+      break;
+  }
+}
+
+void Gather(ByteReader& reader, ItemKind kind, std::string& itemText) {
+  if (!reader.HasByte()) RaiseRunError(62);
+  Gathering gathering = Gathering::kLine;
+  if (kind != ItemKind::kLine) {
+    while (reader.Peek() == kBlank) {
+      reader.Take();
+      if (!reader.HasByte()) RaiseRunError(62);
+    }
+    gathering = kind == ItemKind::kNumber ? Gathering::kNumber : Gathering::kText;
+    if (kind == ItemKind::kText && reader.Peek() == kQuote) {
+      reader.Take();
+      itemText.push_back(kQuote);
+      gathering = Gathering::kQuoted;
+    }
+  }
+  TakeBehind(reader, GatherBytes(reader, gathering, itemText));
+}
+
+}  // namespace
+
+bool AtEndOfData(platform::FileSystem& fileSystem, TextFile& file) {
+  ByteReader reader(fileSystem, file);
+  return !reader.HasByte();
+}
+
+void GatherItem(platform::FileSystem& fileSystem, TextFile& file, ItemKind kind, std::string& itemText) {
+  ByteReader reader(fileSystem, file);
+  itemText.clear();
+  try {
+    Gather(reader, kind, itemText);
+  } catch (const std::bad_alloc&) {
+    RaiseRunError(14);
+  }
+}
+
+}  // namespace bw

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace bw {
+
+/// Bytes in a file's buffer, and in every block read from or written to a file.
+inline constexpr std::size_t kBlockSize = 512;
+
+/// Whether a file was opened to be read or to be written.
+enum class FileMode { kReading, kWriting };
+
+/// One open file of the table of text files.
+struct TextFile {
+  int fileNumber = 0;
+  FileMode fileMode = FileMode::kReading;
+  /// The canonical form of the path it was opened by; the same-name check compares it.
+  std::string fileName;
+  platform::FileHandle handle = -1;
+  /// What makes it the same file as another on the host, when the host can tell.
+  std::optional<platform::FileIdentity> identity;
+  /// Reading: the last block read. Writing: the bytes not yet written.
+  std::array<char, kBlockSize> ioBuffer{};
+  /// How many bytes of ioBuffer are in use.
+  std::size_t bufferCount = 0;
+  /// Reading: the next byte of ioBuffer to deliver.
+  std::size_t bufferPosition = 0;
+  /// Reading: the end of the data has been met; it stays met until closing.
+  bool dataEnded = false;
+  /// Writing: the old content has still to be cut away before the first block.
+  bool cutPending = false;
+};
+
+}  // namespace bw

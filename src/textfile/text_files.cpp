@@ -1,0 +1,210 @@
+#include "textfile/text_files.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <new>
+
+#include "frame/run_error.h"
+#include "textfile/canonical_path.h"
+#include "textfile/failure_codes.h"
+#include "textfile/item_gathering.h"
+#include "textfile/number_item.h"
+#include "textfile/text_file.h"
+
+namespace bw {
+namespace {
+
+constexpr int kLowestFileNumber = 1;
+constexpr int kHighestFileNumber = 255;
+constexpr char kLineEnd[] = {'\r', '\n'};
+
+using platform::FileFailure;
+
+// A text item without its leading tabs and trailing blanks, or the bytes
+// between its quotes.
+std::string TextFromItem(std::string_view itemText) {
+  const std::size_t start = std::min(itemText.find_first_not_of('\t'), itemText.size());
+  if (start < itemText.size() && itemText[start] == '"') {
+    const std::string_view quoted = itemText.substr(start + 1);
+    return std::string(quoted.substr(0, quoted.find('"')));
+  }
+  const std::size_t last = itemText.find_last_not_of(' ');
+  if (last == std::string_view::npos || last < start) return std::string();
+  return std::string(itemText.substr(start, last + 1 - start));
+}
+
+}  // namespace
+
+struct TextFiles::Table {
+  std::map<int, TextFile> openFiles;
+  // The text of the last number item, kept so that its storage is reused.
+  std::string numberText;
+};
+
+TextFiles::TextFiles(platform::FileSystem& fileSystem) : fileSystem_(fileSystem), table_(std::make_unique<Table>()) {}
+
+// Files still open are left to the host: closing one may fail, and a failure is
+// raised only by Close or CloseAll.
+TextFiles::~TextFiles() = default;
+
+void TextFiles::OpenForReading(std::string_view path, int fileNumber) {
+  std::string fileName = CheckOpening(path, fileNumber);
+  const platform::OpenResult opened = fileSystem_.OpenExisting(fileName, platform::OpenAccess::kRead);
+  if (opened.failure != FileFailure::kNone) {
+    RaiseRunError(RunErrorCodeFor(FileOperation::kOpenForReading, opened.failure));
+  }
+  Enter(fileNumber, FileMode::kReading, std::move(fileName), opened.handle, fileSystem_.Identity(opened.handle));
+}
+
+void TextFiles::OpenForWriting(std::string_view path, int fileNumber) {
+  std::string fileName = CheckOpening(path, fileNumber);
+  for (const auto& [number, file] : table_->openFiles) {
+    if (file.fileName == fileName) RaiseRunError(55);
+  }
+  platform::OpenResult opened = fileSystem_.OpenExisting(fileName, platform::OpenAccess::kWrite);
+  if (opened.failure == FileFailure::kNotFound) opened = fileSystem_.Create(fileName);
+  if (opened.failure != FileFailure::kNone) {
+    RaiseRunError(RunErrorCodeFor(FileOperation::kOpenForWriting, opened.failure));
+  }
+  // Writing to a file that is open under another name would destroy what is
+  // read from it, so the same file reached by a link or another spelling of
+  // its path is refused like the same name.
+  const std::optional<platform::FileIdentity> identity = fileSystem_.Identity(opened.handle);
+  if (identity && IsOpenByIdentity(*identity)) {
+    fileSystem_.Close(opened.handle);
+    RaiseRunError(55);
+  }
+  Enter(fileNumber, FileMode::kWriting, std::move(fileName), opened.handle, identity).cutPending = true;
+}
+
+bool TextFiles::AtEnd(int fileNumber) {
+  TextFile& file = OpenFile(fileNumber);
+  if (file.fileMode != FileMode::kReading) RaiseRunError(54);
+  return AtEndOfData(fileSystem_, file);
+}
+
+void TextFiles::ReadLine(int fileNumber, std::string& line) {
+  GatherItem(fileSystem_, FileToRead(fileNumber), ItemKind::kLine, line);
+}
+
+float TextFiles::ReadNumberItem(int fileNumber) {
+  std::string& itemText = table_->numberText;
+  GatherItem(fileSystem_, FileToRead(fileNumber), ItemKind::kNumber, itemText);
+  return NumberFromItem(itemText);
+}
+
+std::string TextFiles::ReadTextItem(int fileNumber) {
+  try {
+    std::string itemText;
+    GatherItem(fileSystem_, FileToRead(fileNumber), ItemKind::kText, itemText);
+    return TextFromItem(itemText);
+  } catch (const std::bad_alloc&) {
+    RaiseRunError(14);
+  }
+}
+
+void TextFiles::WriteLine(int fileNumber, std::string_view line) {
+  TextFile& file = OpenFile(fileNumber);
+  if (file.fileMode != FileMode::kWriting) RaiseRunError(54);
+  Put(file, line.data(), line.size());
+  Put(file, kLineEnd, sizeof kLineEnd);
+}
+
+void TextFiles::Close(int fileNumber) {
+  const auto found = table_->openFiles.find(fileNumber);
+  if (found == table_->openFiles.end()) return;
+  TextFile& file = found->second;
+  int code = 0;
+  if (file.fileMode == FileMode::kWriting) code = WriteOut(file, file.bufferCount);
+  const FileFailure closing = fileSystem_.Close(file.handle);
+  // The number is free whatever the outcome: the host has given the handle up.
+  table_->openFiles.erase(found);
+  if (code == 0 && closing != FileFailure::kNone) code = RunErrorCodeFor(FileOperation::kClose, closing);
+  if (code != 0) RaiseRunError(code);
+}
+
+void TextFiles::CloseAll() {
+  while (!table_->openFiles.empty()) Close(table_->openFiles.begin()->first);
+}
+
+bool TextFiles::IsOpen(int fileNumber) const { return table_->openFiles.count(fileNumber) != 0; }
+
+std::string TextFiles::CheckOpening(std::string_view path, int fileNumber) const {
+  if (path.empty()) RaiseRunError(52);
+  std::string fileName = CanonicalForm(path, fileSystem_);
+  if (path.find_first_of("*?") != std::string_view::npos) RaiseRunError(64);
+  if (fileNumber == -1) RaiseRunError(5);
+  if (fileNumber < kLowestFileNumber || fileNumber > kHighestFileNumber) RaiseRunError(52);
+  if (IsOpen(fileNumber)) RaiseRunError(55);
+  return fileName;
+}
+
+bool TextFiles::IsOpenByIdentity(const platform::FileIdentity& identity) const {
+  return std::any_of(table_->openFiles.begin(), table_->openFiles.end(),
+                     [&identity](const auto& entry) { return entry.second.identity == identity; });
+}
+
+TextFile& TextFiles::Enter(int fileNumber, FileMode mode, std::string fileName, platform::FileHandle handle,
+                           std::optional<platform::FileIdentity> identity) {
+  TextFile& file = table_->openFiles[fileNumber];
+  file.fileNumber = fileNumber;
+  file.fileMode = mode;
+  file.fileName = std::move(fileName);
+  file.handle = handle;
+  file.identity = identity;
+  return file;
+}
+
+TextFile& TextFiles::OpenFile(int fileNumber) {
+  const auto found = table_->openFiles.find(fileNumber);
+  if (found == table_->openFiles.end()) RaiseRunError(52);
+  return found->second;
+}
+
+TextFile& TextFiles::FileToRead(int fileNumber) {
+  TextFile& file = OpenFile(fileNumber);
+  if (file.fileMode != FileMode::kReading) RaiseRunError(62);
+  return file;
+}
+
+void TextFiles::Put(TextFile& file, const char* bytes, std::size_t count) {
+  while (count != 0) {
+    if (file.bufferCount == kBlockSize) WriteBlock(file);
+    const std::size_t taken = std::min(count, kBlockSize - file.bufferCount);
+    std::memcpy(file.ioBuffer.data() + file.bufferCount, bytes, taken);
+    file.bufferCount += taken;
+    bytes += taken;
+    count -= taken;
+  }
+}
+
+void TextFiles::WriteBlock(TextFile& file) {
+  const int code = WriteOut(file, kBlockSize);
+  if (code == 0) return;
+  if (code == 61) {
+    // A full disk ends the file: it is closed with what did reach it, and its
+    // number is free before the failure is raised.
+    fileSystem_.Close(file.handle);
+    table_->openFiles.erase(file.fileNumber);
+  }
+  RaiseRunError(code);
+}
+
+int TextFiles::WriteOut(TextFile& file, std::size_t count) {
+  if (file.cutPending) {
+    const FileFailure cutting = fileSystem_.CutToZero(file.handle);
+    if (cutting != FileFailure::kNone) return RunErrorCodeFor(FileOperation::kWriteBlock, cutting);
+    file.cutPending = false;
+  }
+  if (count == 0) return 0;
+  const platform::TransferResult written = fileSystem_.Write(file.handle, file.ioBuffer.data(), count);
+  const std::size_t moved = std::min(written.count, count);
+  // What did reach the file leaves the buffer, so that it is not written twice.
+  std::memmove(file.ioBuffer.data(), file.ioBuffer.data() + moved, file.bufferCount - moved);
+  file.bufferCount -= moved;
+  if (moved == count) return 0;
+  return RunErrorCodeFor(FileOperation::kWriteBlock, written.failure);
+}
+
+}  // namespace bw
