@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/display.h"
+
 namespace bw {
 
 /// The text screen the program shows its progress on: a grid of cells with one
@@ -12,6 +14,13 @@ namespace bw {
 /// screen subsystem owns the implementation and may add private members.)
 class Console {
  public:
+  /// Takes `display` as it finds it (its content stays; the cursor starts
+  /// where the display's stood). When `standardOutputIsConsole` is false the
+  /// printed text goes to `standardOutput` instead of the cells, while
+  /// clearing and cursor placing still act on `display`. Nothing is drawn or
+  /// sent before the first operation.
+  Console(platform::Display& display, platform::ByteSink& standardOutput, bool standardOutputIsConsole);
+
   /// Blanks every cell; cursor to row 1, column 1.
   void ClearScreen();
   /// Cursor to (row, column); outside the screen raises RunError 5.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string_view>
+
+#include "run/status_view.h"
+
+namespace bw {
+
+class Console;
+
+/// The status screen: the frame, the fields of row 6, the line field from row 8
+/// and the summary on row 15, drawn on the Console as the pass reports its
+/// progress. Constructing it prepares its blank fillers and draws nothing.
+class StatusScreen final : public StatusView {
+ public:
+  explicit StatusScreen(Console& console);
+
+  void ShowFrame() override;
+  void ShowStatus(std::string_view statusWord) override;
+  void ShowLine(float lineLength, std::string_view currentLine) override;
+  void ShowDeleted(float linesDeleted) override;
+  void ShowSummary(float linesRead, float linesDeleted) override;
+
+ private:
+  Console& console_;
+};
+
+}  // namespace bw
