@@ -21,8 +21,8 @@ struct Case {
 
 void ExpectTexts(const std::initializer_list<Case>& cases) {
   for (const Case& c : cases) {
-    EXPECT_EQ(NumberText(c.value), c.text) << "value " << std::hexfloat << c.value << std::defaultfloat << " ("
-                                           << c.value << ")";
+    EXPECT_EQ(NumberText(c.value), c.text)
+        << "value " << std::hexfloat << c.value << std::defaultfloat << " (" << c.value << ")";
   }
 }
 
@@ -76,7 +76,7 @@ TEST(NumberText, FractionsAndRounding) {
       {1.9999999f, " 2"},
       {-1.9999999f, "-2"},
       // Seven nines raised become a 1 one place up, in fixed and exponent form.
-      {0.01f, " .01"},         // 9.999999776...E-03
+      {0.01f, " .01"},          // 9.999999776...E-03
       {0.000001f, " .000001"},  // 9.999999974...E-07
       {1e-8f, " 1E-08"},        // 9.999999939...E-09
       {99999997952.0f, " 1E+11"},
