@@ -3,6 +3,10 @@
 # is what Debian's policy wants in a package, and strips the program as
 # Debian's own packaging tools do.
 
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
+
 if(NOT CPACK_BRINDLEWHEAT_CONFIGURED_PREFIX STREQUAL CPACK_PACKAGING_INSTALL_PREFIX)
   message(FATAL_ERROR
     "The build was configured for ${CPACK_BRINDLEWHEAT_CONFIGURED_PREFIX}, the package installs into "
