@@ -13,7 +13,8 @@ struct ErrnoFailure {
 // The one place where the host's reasons become the classes that the text-file
 // layer reports. ENOENT is the file itself: a directory of the path that does
 // not exist is found by the path resolver before the host is asked to open.
-// EAGAIN is what a mandatory lock held by another program gives.
+// EAGAIN is what a mandatory lock held by another program gives; ETXTBSY is
+// the sharing restriction a running program puts on its own file.
 // clang-format off
 constexpr ErrnoFailure kErrnoFailures[] = {
     {ENOENT, FileFailure::kNotFound},
@@ -32,6 +33,7 @@ constexpr ErrnoFailure kErrnoFailures[] = {
     {ENODEV, FileFailure::kNoDevice},
     {EAGAIN, FileFailure::kLocked},
     {EWOULDBLOCK, FileFailure::kLocked},  // the same value as EAGAIN on most hosts
+    {ETXTBSY, FileFailure::kLocked},      // a program file that is running refuses writers
 };
 
 // Creating a file needs no entry of its name, so a missing entry there is a

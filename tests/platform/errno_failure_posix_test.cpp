@@ -79,6 +79,8 @@ const Row kRows[] = {
     {"EAGAIN", EAGAIN, kTransfer, kRead, FileFailure::kLocked, 70},
     {"EAGAIN", EAGAIN, kTransfer, kWrite, FileFailure::kLocked, 70},
     {"EWOULDBLOCK", EWOULDBLOCK, kTransfer, kRead, FileFailure::kLocked, 70},
+    // The sharing restriction of a program that is running.
+    {"ETXTBSY", ETXTBSY, kOpen, kOpenWrite, FileFailure::kLocked, 70},
     // Any reason without a class of its own.
     {"ELOOP", ELOOP, kOpen, kOpenRead, FileFailure::kOther, 53},
     {"ELOOP", ELOOP, kCreate, kOpenWrite, FileFailure::kOther, 67},
