@@ -30,7 +30,12 @@ std::optional<std::wstring> WideCurrentDirectory(char letter) {
   while (true) {
     DWORD length = ::GetFullPathNameW(drive, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
     if (length == 0) return std::nullopt;
-    if (length < buffer.size()) return std::wstring(buffer.data(), length);
+    if (length < buffer.size()) {
+      // Wine keeps the current directory of the current drive with a
+      // trailing backslash; only the root has one here.
+      if (length > 3 && buffer[length - 1] == L'\\') --length;
+      return std::wstring(buffer.data(), length);
+    }
     buffer.resize(length + 1);
   }
 }
