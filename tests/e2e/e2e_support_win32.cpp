@@ -1,0 +1,107 @@
+// The end-to-end helpers for a Windows build: the program is started with
+// CreateProcessW, its standard input from NUL and its output into a file.
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "e2e/e2e_support.h"
+
+namespace bw::e2e {
+
+namespace fs = std::filesystem;
+
+std::string ProgramPath() {
+  if (const char* path = std::getenv("BRINDLEWHEAT_BIN")) return path;
+  return BRINDLEWHEAT_BUILT_PROGRAM;
+}
+
+std::string SourcePath() {
+  if (const char* path = std::getenv("BRINDLEWHEAT_SOURCE")) return path;
+  return BRINDLEWHEAT_SOURCE_TREE;
+}
+
+TempDir::TempDir() {
+  const fs::path base = fs::temp_directory_path();
+  for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+    const fs::path candidate = base / ("brindlewheat-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                                       std::to_string(::GetTickCount()) + "-" + std::to_string(attempt));
+    if (::CreateDirectoryW(candidate.c_str(), nullptr)) {
+      path_ = candidate.string();
+      return;
+    }
+  }
+  throw std::runtime_error("no temporary directory could be made");
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ignored;
+  return fs::exists(fs::symlink_status(path, ignored));
+}
+
+namespace {
+
+// A handle the child inherits.
+HANDLE Inheritable(const wchar_t* path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return ::CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+}  // namespace
+
+RunResult RunIn(const std::string& directory) {
+  TempDir capture;
+  const fs::path outputPath = fs::path(capture.path()) / "stdout";
+  // A name from the build (a Unix-style one under wine) is made full while the
+  // test's own current directory still gives its drive.
+  const std::wstring program = fs::absolute(fs::path(ProgramPath())).wstring();
+  const std::wstring workingDirectory = fs::absolute(fs::path(directory)).wstring();
+  RunResult result;
+  HANDLE input = Inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  HANDLE output = Inheritable(outputPath.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+  if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE) {
+    throw std::runtime_error("cannot redirect the program's standard handles");
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  std::wstring commandLine = L"\"" + program + L"\"";
+  if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       workingDirectory.c_str(), &startup, &process)) {
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    if (::GetExitCodeProcess(process.hProcess, &status)) result.exitStatus = static_cast<int>(status);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+  }
+  ::CloseHandle(input);
+  ::CloseHandle(output);
+  result.output = ReadFile(outputPath.string());
+  return result;
+}
+
+}  // namespace bw::e2e
