@@ -136,12 +136,18 @@ std::string TmuxPane::Format(const std::string& format) {
   return result.output;
 }
 
+void TmuxPane::SendKeys(const std::string& keys) { Run({"send-keys", "-t", kTarget, keys}); }
+
 // The window counts as dead once the terminal's side is closed, which may be
 // before tmux has the exit status; the "Pane is dead" line comes with it.
 bool TmuxPane::WaitForEnd(std::chrono::milliseconds timeout) {
   const auto until = std::chrono::steady_clock::now() + timeout;
   while (Format("#{pane_dead}") != "1" || !DeadLineShown()) {
     if (std::chrono::steady_clock::now() > until) return false;
+    // Now and then the server misses the end of the window's process and
+    // leaves it a zombie without a status; the end of a child of its own
+    // makes it collect every ended one.
+    if (Format("#{pane_dead}") == "1") Run({"run-shell", "true"});
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;

@@ -26,6 +26,8 @@ class TmuxPane {
   bool Start(const std::string& command, const std::string& directory, int columns = 80, int rows = 25);
   /// The value of a tmux format for the pane, such as "#{pane_width}".
   std::string Format(const std::string& format);
+  /// Types `keys` into the window, as tmux's send-keys names them ("Enter").
+  void SendKeys(const std::string& keys);
   /// Waits until the command has ended, at most `timeout`; false if it has not.
   bool WaitForEnd(std::chrono::milliseconds timeout);
   /// The exit status of the ended command.
