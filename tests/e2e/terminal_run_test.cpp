@@ -106,6 +106,28 @@ std::vector<ListCase> Cases() {
                 " lines deleted." + kCrLf;
     cases.push_back(c);
   }
+  {
+    // A line of 1400 bytes fills rows 8 to 24 with its first 1360 and then
+    // scrolls rows 1 to 24 up once for its last 40: the frame moves up a row,
+    // row 25 stays, and the later fields are drawn at their rows over
+    // whatever the scroll brought there.
+    std::string line = "SCROLL.ZIP ";
+    for (char c = 'a'; line.size() < 1400; c = c == 'z' ? 'a' : c + 1) line += c;
+    auto bytes = [&](int from, int to) { return line.substr(from - 1, to - from + 1); };
+    ListCase c{"a line that scrolls the screen", "LIST.TXT\r\n33\r\nx\r\n", line + kCrLf, Screen(25), ""};
+    c.screen[1] = Row({{30, "Brindlewheat v1.0"}});
+    c.screen[2] = Row({{20, kCredit}});
+    c.screen[4] = Row({{2, "Action: "}, {10, "Reading"}, {30, "Line Length: "}, {43, " 1400 "}, {60, "Found: "}});
+    c.screen[5] = Row({{10, "Writing"}, {43, " 1400 "}});
+    c.screen[6] = Row({{1, bytes(1, 80)}});
+    for (int row = 9; row <= 23; ++row) c.screen[row - 1] = Row({{1, bytes((row - 7) * 80 + 1, (row - 6) * 80)}});
+    c.screen[14] = Row({{1, " 1  lines read and  0  lines deleted."}, {38, bytes(678, 720)}});
+    c.screen[23] = Row({{1, bytes(1361, 1400)}});
+    c.printed = kFrameText + Status("Reading") + kBlanks80 + kCrLf + " 1400 " + kCrLf + line + kCrLf +
+                Status("Writing") + kBlanks80 + kCrLf + " 1400 " + " 1 " + " lines read and " + " 0 " +
+                " lines deleted." + kCrLf;
+    cases.push_back(c);
+  }
   return cases;
 }
 
