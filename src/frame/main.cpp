@@ -41,5 +41,5 @@ int main() {
   bw::Console console(*display, *standardOutput, outputIsConsole);
   bw::StatusScreen statusScreen(console);
 
-  return bw::RunProgram({files, console, statusScreen, *process});
+  return bw::RunProgram({files, console, statusScreen, *process, *standardOutput});
 }

@@ -8,6 +8,7 @@
 #include "frame/fatal_report.h"
 #include "frame/run_error.h"
 #include "frame/termination.h"
+#include "platform/display.h"
 #include "platform/process.h"
 #include "run/stripping_pass.h"
 #include "screen/console.h"
@@ -36,7 +37,8 @@ class Frame {
     } catch (const Termination& termination) {
       endingSignal_ = termination.signal;
     } catch (const std::bad_alloc&) {
-      // The only failure the lower layers cannot raise themselves: memory.
+      // Memory running out outside the text-file layer (which raises this
+      // code itself for a line that finds no room) is the same failure.
       Report(RunError{kOutOfStringSpace, CurrentLocation()});
     }
     EndProgram();
@@ -51,6 +53,10 @@ class Frame {
     CloseEveryFile();
     if (errorCode_ != 0 && outputIsConsole_ && inputIsConsole_ && endingSignal_ == 0) KeyPrompt();
     if (parts_.console.Used()) parts_.console.EndConsole();
+    // The last buffered output goes while a closed pipe still cannot kill the
+    // program: a reader that left early (`| head -1`) must not turn a finished
+    // run into one ended by SIGPIPE.
+    parts_.standardOutput.Flush();
     parts_.process.RestoreBreakChecking();
   }
 

@@ -7,8 +7,9 @@ class StatusView;
 class TextFiles;
 
 namespace platform {
+class ByteSink;
 class Process;
-}
+}  // namespace platform
 
 /// What one run of the program works with. The entry builds these for the
 /// host; tests build them from in-memory twins.
@@ -17,6 +18,9 @@ struct ProgramParts {
   Console& console;
   StatusView& statusView;
   platform::Process& process;
+  /// The Console's standard output; sent in full before break checking is
+  /// restored, so that no late write meets a closed pipe unprotected.
+  platform::ByteSink& standardOutput;
 };
 
 /// The program from the moment the Console holds the display: decides which

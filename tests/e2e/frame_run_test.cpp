@@ -211,7 +211,7 @@ TEST(NormalEnd, ClosedPipeOnStandardOutputDoesNotStopTheRun) {
   WriteFile(dir / "BRNDL.CFG", Settings("UPLOADS.LST", "32"));
   WriteFile(dir / "UPLOADS.LST", list);
   int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
+  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
   const pid_t child = Start(dir.path(), pipeEnds[1]);
   close(pipeEnds[1]);
   char first = 0;
@@ -231,14 +231,14 @@ TEST(SignalEnd, TerminationEndsTheRunBetweenLines) {
   WriteFile(dir / "BRNDL.CFG", Settings("UPLOADS.LST", "32"));
   ASSERT_EQ(mkfifo((dir / "UPLOADS.LST").c_str(), 0600), 0);
   const std::string output = dir / "stdout";
-  const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   ASSERT_GE(out, 0);
   const pid_t child = Start(dir.path(), out);
   close(out);
 
   // The program opens the list only after its signal handling is in place, so
   // once this opening returns a SIGTERM can no longer kill it outright.
-  const int list = open((dir / "UPLOADS.LST").c_str(), O_WRONLY);
+  const int list = open((dir / "UPLOADS.LST").c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(list, 0);
   const std::string firstPart = Crlf(Entries(100));
   ASSERT_EQ(write(list, firstPart.data(), firstPart.size()), static_cast<ssize_t>(firstPart.size()));

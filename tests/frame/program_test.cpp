@@ -112,7 +112,7 @@ struct ProgramRun {
 
   int Go(StatusView* view = nullptr) {
     ClearTerminationRequest();
-    status = RunProgram({files, console, view != nullptr ? *view : screen, process});
+    status = RunProgram({files, console, view != nullptr ? *view : screen, process, sink});
     ClearTerminationRequest();
     return status;
   }
@@ -182,7 +182,7 @@ TEST(ProgramFrame, KeyPromptOnlyAfterAFailureWithBothSidesOnTheConsole) {
     ProgramRun run(c.outputIsConsole, c.inputIsConsole);
     run.Files(Settings(c.fails ? "0" : "32"), Crlf({"ENTRY.ZIP", kFilesLine}));
     run.Go();
-    const std::string report = ReportPattern("Illegal function call", "0151");
+    const std::string report = ReportPattern("Illegal function call", "0168");
     if (!c.fails) {
       EXPECT_EQ(run.process.directOutput, "");
     } else if (c.prompts) {
@@ -203,8 +203,8 @@ TEST(ProgramFrame, FailureWhileClosingGivesASecondReportAndOnePrompt) {
   run.Files(Settings("0"), Crlf({"ENTRY.ZIP", "OTHER.ZIP", kFilesLine, "LATER.ZIP"}));
   run.fileSystem.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
   EXPECT_EQ(run.Go(), 61);
-  EXPECT_TRUE(std::regex_match(run.process.directOutput, std::regex(ReportPattern("Illegal function call", "0151") +
-                                                                    ReportPattern("Disk full", "0151") + kPrompt)))
+  EXPECT_TRUE(std::regex_match(run.process.directOutput, std::regex(ReportPattern("Illegal function call", "0168") +
+                                                                    ReportPattern("Disk full", "0168") + kPrompt)))
       << run.process.directOutput;
   EXPECT_EQ(std::count(run.process.events.begin(), run.process.events.end(), "key wait"), 1);
   EXPECT_EQ(run.fileSystem.OpenHandleCount(), 0u);
@@ -311,6 +311,23 @@ TEST(ProgramFrame, ConsoleIsFlushedBeforeTheReport) {
       EXPECT_LT(lastFlush, lastWrite) << "buffered output still held at the report";
       EXPECT_NE(run.sink.sent.find("Brindlewheat v1.0"), std::string::npos) << run.sink.sent;
     }
+  }
+}
+
+// Output still buffered at the end is sent while a closed pipe cannot yet
+// kill the program, at a normal end as after a report.
+TEST(ProgramFrame, BufferedStandardOutputIsSentBeforeBreakCheckingIsRestored) {
+  for (const std::string column : {"32", "0"}) {
+    SCOPED_TRACE("marker column " + column);
+    ProgramRun run(false, false);
+    run.Files(Settings(column), Crlf({"ENTRY.ZIP", kFilesLine}));
+    run.Go();
+    const std::vector<std::string>& events = run.process.events;
+    const auto restored = std::find(events.begin(), events.end(), "break restored");
+    const auto lastWrite = std::find(events.rbegin(), events.rend(), "sink write").base();
+    ASSERT_NE(lastWrite, events.begin());
+    EXPECT_NE(std::find(lastWrite, restored, "sink flush"), restored) << "buffered output sent too late";
+    EXPECT_EQ(run.sink.pending, "");
   }
 }
 
