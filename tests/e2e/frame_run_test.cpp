@@ -8,18 +8,17 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "report_lines.h"
 
 namespace bw::e2e {
 namespace {
 
 const std::string kIndent31(31, ' ');
 const std::string kFilesLine = kIndent31 + "Files: 14 files in this archive";
-const std::string kAddress = "[0-9A-F]{4}:[0-9A-F]{4}";
 
 std::string Crlf(const std::vector<std::string>& lines) {
   std::string text;
@@ -39,10 +38,6 @@ std::vector<std::string> Entries(int count, int first = 0) {
   return lines;
 }
 
-std::string ReportPattern(const std::string& message) {
-  return "\r\n" + message + " in module BRNDLW1  at address " + kAddress + "\r\n";
-}
-
 std::size_t Count(const std::string& text, const std::string& piece) {
   std::size_t count = 0;
   for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
@@ -55,11 +50,19 @@ std::string FromLastReport(const std::string& output, const std::string& message
   return at == std::string::npos ? std::string() : output.substr(at);
 }
 
-// The offset part of the one report in `output`.
-std::string Offset(const std::string& output) {
-  std::smatch match;
-  if (!std::regex_search(output, match, std::regex("at address [0-9A-F]{4}:([0-9A-F]{4})\r\n"))) return "";
-  return match[1];
+// The messages of the report lines that `text` consists of, or a note of what
+// it holds instead.
+std::vector<std::string> Messages(const std::string& text) {
+  const auto lines = testing::ParseReports(text);
+  if (!lines) return {"not report lines: " + text};
+  std::vector<std::string> messages;
+  for (const auto& line : *lines) messages.push_back(line.message);
+  return messages;
+}
+
+// The report lines at the end of `output`, from the last one of `message` on.
+std::vector<testing::ReportLine> ReportsFrom(const std::string& output, const std::string& message) {
+  return testing::ParseReports(FromLastReport(output, message)).value_or(std::vector<testing::ReportLine>{});
 }
 
 struct Exit {
@@ -135,7 +138,7 @@ TEST(FatalEnd, EachFailureReportsItselfOnceWithItsCode) {
     const RunResult result = RunIn(dir.path());
     EXPECT_EQ(result.exitStatus, c.code);
     const std::string report = FromLastReport(result.output, c.message);
-    EXPECT_TRUE(std::regex_match(report, std::regex(ReportPattern(c.message)))) << result.output;
+    EXPECT_EQ(Messages(report), std::vector<std::string>{c.message}) << result.output;
     if (c.beforeFrame) {
       EXPECT_EQ(report, result.output) << "nothing but the report";
     }
@@ -162,14 +165,11 @@ TEST(FatalEnd, FailureWhileClosingGivesASecondReportAtTheSameLocation) {
   const RunResult result = RunIn(dir.path());
   EXPECT_EQ(result.exitStatus, 61);
   const std::string reports = FromLastReport(result.output, "Illegal function call");
-  EXPECT_TRUE(
-      std::regex_match(reports, std::regex(ReportPattern("Illegal function call") + ReportPattern("Disk full"))))
-      << result.output;
+  EXPECT_EQ(Messages(reports), (std::vector<std::string>{"Illegal function call", "Disk full"})) << result.output;
   EXPECT_EQ(Count(result.output, " in module "), 2u) << result.output;
-  std::smatch match;
-  ASSERT_TRUE(
-      std::regex_search(reports, match, std::regex("address (" + kAddress + ")[\\s\\S]*address (" + kAddress + ")")));
-  EXPECT_EQ(match[1], match[2]);
+  const auto lines = ReportsFrom(result.output, "Illegal function call");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].segment + ":" + lines[0].offset, lines[1].segment + ":" + lines[1].offset);
 }
 
 // The offset tells the module's calls apart and does not change between runs:
@@ -182,13 +182,14 @@ TEST(FatalEnd, OffsetIsFixedPerCall) {
     WriteFile(dir / "UPLOADS.LST", Crlf({kFilesLine}));
     const RunResult result = RunIn(dir.path());
     EXPECT_EQ(result.exitStatus, 5) << result.output;
-    return Offset(result.output);
+    const auto lines = ReportsFrom(result.output, "Illegal function call");
+    return lines.size() == 1 ? lines[0].offset : std::string("no single report: ") + result.output;
   };
   const std::string files = columnFailureOffset("F");
-  ASSERT_EQ(files.size(), 4u);
+  ASSERT_EQ(files.size(), 4u) << files;
   EXPECT_EQ(columnFailureOffset("F"), files);
   const std::string uploaded = columnFailureOffset("U");
-  ASSERT_EQ(uploaded.size(), 4u);
+  ASSERT_EQ(uploaded.size(), 4u) << uploaded;
   EXPECT_NE(uploaded, files);
 }
 

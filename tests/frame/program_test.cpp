@@ -7,7 +7,6 @@
 #include <functional>
 #include <new>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "platform/display.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_process.h"
+#include "report_lines.h"
 #include "screen/console.h"
 #include "screen/status_screen.h"
 #include "textfile/text_files.h"
@@ -28,7 +28,7 @@ using platform::MemoryProcess;
 
 const std::string kIndent31(31, ' ');
 const std::string kFilesLine = kIndent31 + "Files: 14 files in this archive";
-const std::string kPrompt = "\r\nHit any key to return to system\r\n";
+constexpr std::string_view kPrompt = "\r\nHit any key to return to system\r\n";
 
 std::string Crlf(const std::vector<std::string>& lines) {
   std::string text;
@@ -40,12 +40,21 @@ std::string Settings(const std::string& column, const std::string& action = "F")
   return "UPLOADS.LST\r\n" + column + "\r\n" + action + "\r\n";
 }
 
-// The report line for `message` at the module offset `offset` (four capital
-// hexadecimal digits), between CR LFs, as a pattern: the segment depends on
-// where the code was loaded.
-std::string ReportPattern(const std::string& message, const std::string& offset) {
-  return "\r\n" + message + " in module BRNDLW1  at address [0-9A-F]{4}:" + offset + "\r\n";
+// The reports in `bytes`, as "<message> at <offset>", when `bytes` holds
+// nothing but report lines of the exact form, followed by the key prompt when
+// `prompted`; otherwise a note of what was there instead.
+std::vector<std::string> Reports(const std::string& bytes, bool prompted) {
+  std::string_view text = bytes;
+  if (prompted && !text.ends_with(kPrompt)) return {"no prompt at the end: " + bytes};
+  if (prompted) text.remove_suffix(kPrompt.size());
+  const auto lines = testing::ParseReports(text);
+  if (!lines) return {"not report lines: " + bytes};
+  std::vector<std::string> reports;
+  for (const auto& line : *lines) reports.push_back(line.message + " at " + line.offset);
+  return reports;
 }
+
+using Strings = std::vector<std::string>;
 
 // A display that keeps only what the frame's steps leave on it, and notes the
 // moments that matter for the report's order into the process's event list.
@@ -155,8 +164,7 @@ class InterveningView final : public StatusView {
 TEST(ProgramFrame, ReportBytesForAMissingSettingsFile) {
   ProgramRun run(false, false);
   EXPECT_EQ(run.Go(), 53);
-  EXPECT_TRUE(std::regex_match(run.process.directOutput, std::regex(ReportPattern("File not found", "0031"))))
-      << run.process.directOutput;
+  EXPECT_EQ(Reports(run.process.directOutput, false), Strings{"File not found at 0031"});
   EXPECT_EQ(run.sink.sent, "") << "no frame was drawn";
   EXPECT_FALSE(run.DirSav().has_value());
   EXPECT_FALSE(run.display.shownAt.has_value()) << "an unused Console is not ended";
@@ -182,15 +190,14 @@ TEST(ProgramFrame, KeyPromptOnlyAfterAFailureWithBothSidesOnTheConsole) {
     ProgramRun run(c.outputIsConsole, c.inputIsConsole);
     run.Files(Settings(c.fails ? "0" : "32"), Crlf({"ENTRY.ZIP", kFilesLine}));
     run.Go();
-    const std::string report = ReportPattern("Illegal function call", "0168");
     if (!c.fails) {
       EXPECT_EQ(run.process.directOutput, "");
     } else if (c.prompts) {
-      EXPECT_TRUE(std::regex_match(run.process.directOutput, std::regex(report + kPrompt))) << run.process.directOutput;
+      EXPECT_EQ(Reports(run.process.directOutput, true), Strings{"Illegal function call at 0168"});
       const std::vector<std::string> tail(run.process.events.end() - 5, run.process.events.end());
       EXPECT_EQ(tail, (std::vector<std::string>{"pause", "key wait", "write", "cursor shown", "break restored"}));
     } else {
-      EXPECT_TRUE(std::regex_match(run.process.directOutput, std::regex(report))) << run.process.directOutput;
+      EXPECT_EQ(Reports(run.process.directOutput, false), Strings{"Illegal function call at 0168"});
     }
     EXPECT_EQ(run.Waited(), c.prompts);
   }
@@ -203,9 +210,7 @@ TEST(ProgramFrame, FailureWhileClosingGivesASecondReportAndOnePrompt) {
   run.Files(Settings("0"), Crlf({"ENTRY.ZIP", "OTHER.ZIP", kFilesLine, "LATER.ZIP"}));
   run.fileSystem.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
   EXPECT_EQ(run.Go(), 61);
-  EXPECT_TRUE(std::regex_match(run.process.directOutput, std::regex(ReportPattern("Illegal function call", "0168") +
-                                                                    ReportPattern("Disk full", "0168") + kPrompt)))
-      << run.process.directOutput;
+  EXPECT_EQ(Reports(run.process.directOutput, true), (Strings{"Illegal function call at 0168", "Disk full at 0168"}));
   EXPECT_EQ(std::count(run.process.events.begin(), run.process.events.end(), "key wait"), 1);
   EXPECT_EQ(run.fileSystem.OpenHandleCount(), 0u);
   EXPECT_FALSE(run.files.IsOpen(11));
