@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "report_lines.h"
 
 namespace bw::e2e {
 namespace {
@@ -97,9 +99,12 @@ TEST(WindowsListRun, DriveLetterPathsReachTheListOrFailWithTheirCode) {
       EXPECT_EQ(ReadFile(dir / "DIR.SAV"), Example("DIR.SAV.expected"));
       continue;
     }
-    const std::string report = std::string("\r\n") + run.message + " in module BRNDLW1  at address ";
-    EXPECT_EQ(result.output.substr(0, report.size()), report) << result.output;
-    EXPECT_EQ(result.output.size(), report.size() + 11) << "XXXX:XXXX and CR LF after it: " << result.output;
+    // The frame of the status screen comes first; the report ends the output.
+    const std::size_t at = result.output.rfind("\r\n" + std::string(run.message) + " in module ");
+    ASSERT_NE(at, std::string::npos) << result.output;
+    const auto reports = bw::testing::ParseReports(std::string_view(result.output).substr(at));
+    ASSERT_TRUE(reports.has_value()) << "one report line at the end: " << result.output;
+    EXPECT_EQ(reports->size(), 1u) << result.output;
     EXPECT_EQ(ReadFile(dir / "DIR.SAV"), listIsSave ? Example("UPLOADS.LST") : kOldSave) << "nothing changed";
   }
 }
@@ -109,7 +114,10 @@ TEST(WindowsListRun, AMissingSettingsFileIsFileNotFound) {
   WriteFile(dir / "UPLOADS.LST", Example("UPLOADS.LST"));
   const RunResult result = RunIn(dir.path());
   EXPECT_EQ(result.exitStatus, 53);
-  EXPECT_EQ(result.output.find("\r\nFile not found in module BRNDLW1  at address "), 0u) << result.output;
+  const auto reports = bw::testing::ParseReports(result.output);
+  ASSERT_TRUE(reports.has_value()) << "nothing but the report: " << result.output;
+  ASSERT_EQ(reports->size(), 1u);
+  EXPECT_EQ(reports->front().message, "File not found");
   EXPECT_FALSE(FileExists(dir / "DIR.SAV"));
 }
 

@@ -23,6 +23,9 @@
 namespace bw {
 namespace {
 
+// The frame only passes the number on; Windows's <csignal> has no SIGHUP.
+constexpr int kHangUp = 1;
+
 using platform::CellPosition;
 using platform::MemoryProcess;
 
@@ -242,7 +245,7 @@ TEST(ProgramFrame, EveryEndRestoresAndGivesItsStatus) {
       {"marker column 0", Settings("0"), false, nullptr, 5, true},
       {"disk full after marker column 0", Settings("0"), true, nullptr, 61, true},
       {"SIGTERM", Settings("32"), false, [] { RequestTermination(SIGTERM); }, 128 + SIGTERM, true},
-      {"SIGHUP", Settings("32"), false, [] { RequestTermination(SIGHUP); }, 128 + SIGHUP, true},
+      {"SIGHUP", Settings("32"), false, [] { RequestTermination(kHangUp); }, 128 + kHangUp, true},
       {"memory gone", Settings("32"), false, [] { throw std::bad_alloc(); }, 14, true},
   };
   for (const Case& c : cases) {
@@ -288,8 +291,8 @@ TEST(ProgramFrame, TerminationEndsBetweenLinesWithoutReportOrPrompt) {
 TEST(ProgramFrame, SignalDuringTheKeyWaitEndsWithItsStatus) {
   ProgramRun run(true, true);
   run.Files("", std::nullopt);
-  run.process.signalDuringKeyWait = SIGHUP;
-  EXPECT_EQ(run.Go(), 128 + SIGHUP);
+  run.process.signalDuringKeyWait = kHangUp;
+  EXPECT_EQ(run.Go(), 128 + kHangUp);
   EXPECT_TRUE(run.Waited());
   EXPECT_TRUE(run.process.directOutput.ends_with(kPrompt));
 }
