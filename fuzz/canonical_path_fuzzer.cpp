@@ -31,12 +31,12 @@ void RequireShapedNames(const std::string& form) {
     while (end < form.size() && !IsSeparator(form[end])) ++end;
     const std::string_view name(form.data() + start, end - start);
     const std::size_t dot = name.find('.');
-    Require(!name.empty(), "no empty name", Shown(form));
-    Require(name != "." && name != "..", "no dot components left", Shown(form));
-    Require(std::min(dot, name.size()) <= 8, "at most 8 bytes before the dot", Shown(form));
+    BW_REQUIRE(!name.empty(), "no empty name", Shown(form));
+    BW_REQUIRE(name != "." && name != "..", "no dot components left", Shown(form));
+    BW_REQUIRE(std::min(dot, name.size()) <= 8, "at most 8 bytes before the dot", Shown(form));
     if (dot != std::string_view::npos) {
-      Require(dot > 0 && name.find('.', dot + 1) == std::string_view::npos, "one dot, not first", Shown(form));
-      Require(name.size() - dot - 1 <= 3 && name.size() - dot - 1 >= 1, "an extension of 1 to 3 bytes", Shown(form));
+      BW_REQUIRE(dot > 0 && name.find('.', dot + 1) == std::string_view::npos, "one dot, not first", Shown(form));
+      BW_REQUIRE(name.size() - dot - 1 <= 3 && name.size() - dot - 1 >= 1, "an extension of 1 to 3 bytes", Shown(form));
     }
     start = end + 1;
   }
@@ -61,23 +61,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string form;
   const int code = CodeOf([&] { form = CanonicalForm(path, fileSystem); });
-  Require(code == 0 || code == 64 || code == 68, "a path fails only with 64 or 68",
-          "code " + std::to_string(code) + " for " + Shown(path));
+  BW_REQUIRE(code == 0 || code == 64 || code == 68, "a path fails only with 64 or 68",
+             "code " + std::to_string(code) + " for " + Shown(path));
   const bool ownDrive = path.size() >= 2 && path[1] == ':';
   const std::string_view afterDrive = std::string_view(path).substr(ownDrive ? 2 : 0);
   const bool rooted = !afterDrive.empty() && IsSeparator(afterDrive[0]);
   if (code == 68) {
-    Require(ownDrive && !rooted, "68 only for a relative path on a drive of its own", Shown(path));
+    BW_REQUIRE(ownDrive && !rooted, "68 only for a relative path on a drive of its own", Shown(path));
     const char drive = static_cast<char>(path[0] & ~0x20);
-    Require(drive != 'C' && drive != 'D', "68 only on a missing drive", Shown(path));
+    BW_REQUIRE(drive != 'C' && drive != 'D', "68 only on a missing drive", Shown(path));
   }
   if (code != 0) return 0;
 
-  Require(form.size() >= 3 && form[0] >= 'A' && form[0] <= 'Z' && form[1] == ':' && IsSeparator(form[2]),
-          "the form begins with a drive letter, a colon and a separator", Shown(form) + " from " + Shown(path));
+  BW_REQUIRE(form.size() >= 3 && form[0] >= 'A' && form[0] <= 'Z' && form[1] == ':' && IsSeparator(form[2]),
+             "the form begins with a drive letter, a colon and a separator", Shown(form) + " from " + Shown(path));
   for (std::size_t i = 2; i < form.size(); ++i) {
-    Require(!IsForbiddenInForm(form[i]), "no forbidden byte in the form", Shown(form) + " from " + Shown(path));
-    Require(!(form[i] >= 'a' && form[i] <= 'z'), "no small letter in the form", Shown(form));
+    BW_REQUIRE(!IsForbiddenInForm(form[i]), "no forbidden byte in the form", Shown(form) + " from " + Shown(path));
+    BW_REQUIRE(!(form[i] >= 'a' && form[i] <= 'z'), "no small letter in the form", Shown(form));
   }
   RequireShapedNames(form);
   // Only the part the path itself names counts against the limit; the
@@ -85,12 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char drive = ownDrive ? static_cast<char>(path[0] & ~0x20) : (onD ? 'D' : 'C');
   const std::size_t inherited =
       rooted ? 0 : (drive == 'D' ? std::string_view("\\SUB\\DIR").size() : currentDirectory.size());
-  Require(form.size() <= 128 + inherited, "the path's own part is at most 128 bytes", Shown(form));
+  BW_REQUIRE(form.size() <= 128 + inherited, "the path's own part is at most 128 bytes", Shown(form));
   if (form.size() <= 128) {
     std::string again;
     const int againCode = CodeOf([&] { again = CanonicalForm(form, fileSystem); });
-    Require(againCode == 0 && again == form, "a canonical form is its own canonical form",
-            Shown(form) + " gave " + Shown(again) + ", code " + std::to_string(againCode));
+    BW_REQUIRE(againCode == 0 && again == form, "a canonical form is its own canonical form",
+               Shown(form) + " gave " + Shown(again) + ", code " + std::to_string(againCode));
   }
   return 0;
 }

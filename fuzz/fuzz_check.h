@@ -35,9 +35,12 @@ inline std::string Shown(std::string_view bytes) {
   std::abort();
 }
 
-inline void Require(bool holds, const char* property, const std::string& detail = {}) {
-  if (!holds) Broken(property, detail);
-}
+/// Checks a property; the detail after it, which names the input, is worked
+/// out only when the property is broken.
+#define BW_REQUIRE(holds, ...)                     \
+  do {                                             \
+    if (!(holds)) ::bw::fuzz::Broken(__VA_ARGS__); \
+  } while (false)
 
 /// The code of the RunError `action` raised, or 0.
 inline int CodeOf(const std::function<void()>& action) {

@@ -22,15 +22,15 @@ namespace {
 constexpr const char* kPath = "C:\\IN.TXT";
 
 void RequireCleanText(const std::string& text, const char* what) {
-  Require(text.find('\0') == std::string::npos, "no NUL is delivered", what + (": " + Shown(text)));
-  Require(text.find('\x1A') == std::string::npos, "no Ctrl-Z is delivered", what + (": " + Shown(text)));
-  Require(text.size() <= kModelLongestLine, "at most 32,766 bytes are delivered", what);
+  BW_REQUIRE(text.find('\0') == std::string::npos, "no NUL is delivered", what + (": " + Shown(text)));
+  BW_REQUIRE(text.find('\x1A') == std::string::npos, "no Ctrl-Z is delivered", what + (": " + Shown(text)));
+  BW_REQUIRE(text.size() <= kModelLongestLine, "at most 32,766 bytes are delivered", what);
 }
 
 // No failure, or one of `codes`, or when the host refuses reads one of theirs.
 void RequireReadCode(int code, bool faulty, std::initializer_list<int> codes) {
-  Require(code == 0 || OneOf(code, codes) || (faulty && IsReadFailureCode(code)), "a failure that reading can give",
-          "code " + std::to_string(code));
+  BW_REQUIRE(code == 0 || OneOf(code, codes) || (faulty && IsReadFailureCode(code)), "a failure that reading can give",
+             "code " + std::to_string(code));
 }
 
 // Lines only: they must be the model's, in order.
@@ -41,35 +41,35 @@ void ReadLines(TextFiles& files, const std::string& content, const ReadSetup& se
     bool atEnd = false;
     int code = CodeOf([&] { atEnd = files.AtEnd(1); });
     if (code != 0) {
-      Require(setup.faulty, "AtEnd fails only when the host refuses a read", "code " + std::to_string(code));
+      BW_REQUIRE(setup.faulty, "AtEnd fails only when the host refuses a read", "code " + std::to_string(code));
       RequireReadCode(code, true, {});
       return;
     }
     if (atEnd) {
-      Require(index == model.lines.size() && !model.endsInTooLongLine, "the data ends after the model's last line",
-              std::to_string(index) + " lines read, model has " + std::to_string(model.lines.size()));
-      Require(CodeOf([&] { files.ReadLine(1, line); }) == 62, "reading past the end gives 62");
-      Require(files.AtEnd(1), "the end stays the end");
+      BW_REQUIRE(index == model.lines.size() && !model.endsInTooLongLine, "the data ends after the model's last line",
+                 std::to_string(index) + " lines read, model has " + std::to_string(model.lines.size()));
+      BW_REQUIRE(CodeOf([&] { files.ReadLine(1, line); }) == 62, "reading past the end gives 62");
+      BW_REQUIRE(files.AtEnd(1), "the end stays the end");
       return;
     }
-    Require(index < model.lines.size() || model.endsInTooLongLine, "no line beyond the model's",
-            std::to_string(index) + " lines already read");
+    BW_REQUIRE(index < model.lines.size() || model.endsInTooLongLine, "no line beyond the model's",
+               std::to_string(index) + " lines already read");
     code = CodeOf([&] { files.ReadLine(1, line); });
     if (index == model.lines.size()) {
       // The model's next line is too long.
-      Require(code != 0, "a line of more than 32,766 bytes is refused");
+      BW_REQUIRE(code != 0, "a line of more than 32,766 bytes is refused");
       RequireReadCode(code, setup.faulty, {5});
       return;
     }
     if (code != 0) {
-      Require(setup.faulty, "a line the model reads is read",
-              "line " + std::to_string(index) + ", code " + std::to_string(code));
+      BW_REQUIRE(setup.faulty, "a line the model reads is read",
+                 "line " + std::to_string(index) + ", code " + std::to_string(code));
       RequireReadCode(code, true, {});
       return;
     }
     RequireCleanText(line, "line");
-    Require(line == model.lines[index], "each line is the model's",
-            "line " + std::to_string(index) + ": " + Shown(line) + " versus " + Shown(model.lines[index]));
+    BW_REQUIRE(line == model.lines[index], "each line is the model's",
+               "line " + std::to_string(index) + ": " + Shown(line) + " versus " + Shown(model.lines[index]));
   }
 }
 
@@ -86,7 +86,7 @@ void ReadMixed(TextFiles& files, std::uint32_t choices, const ReadSetup& setup) 
         bool atEnd = false;
         code = CodeOf([&] { atEnd = files.AtEnd(1); });
         if (code == 0) {
-          Require(!ended || atEnd, "the end stays the end");
+          BW_REQUIRE(!ended || atEnd, "the end stays the end");
           ended = atEnd;
         }
         RequireReadCode(code, setup.faulty, {});
@@ -101,7 +101,7 @@ void ReadMixed(TextFiles& files, std::uint32_t choices, const ReadSetup& setup) 
       case 2: {
         float value = 0;
         code = CodeOf([&] { value = files.ReadNumberItem(1); });
-        if (code == 0) Require(std::isfinite(value), "a number item is finite");
+        if (code == 0) BW_REQUIRE(std::isfinite(value), "a number item is finite");
         RequireReadCode(code, setup.faulty,
                         ended ? std::initializer_list<int>{62} : std::initializer_list<int>{5, 6, 13, 14, 62});
         break;
@@ -115,7 +115,7 @@ void ReadMixed(TextFiles& files, std::uint32_t choices, const ReadSetup& setup) 
         break;
       }
     }
-    if (ended) Require(code == 62 || operation == 0, "after the end every read gives 62");
+    if (ended) BW_REQUIRE(code == 62 || operation == 0, "after the end every read gives 62");
     // A failure ends the program; nothing is read after it.
     if (code != 0) return;
   }

@@ -40,15 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   float value = 0;
   const int code = CodeOf([&] { value = bw::NumberFromItem(text); });
-  Require(code == 0 || code == 6 || code == 13, "a number item fails only with 6 or 13",
-          "code " + std::to_string(code) + " for " + Shown(text));
+  BW_REQUIRE(code == 0 || code == 6 || code == 13, "a number item fails only with 6 or 13",
+             "code " + std::to_string(code) + " for " + Shown(text));
   if (code != 0) return 0;
-  Require(std::isfinite(value), "a number item is finite", Shown(text));
+  BW_REQUIRE(std::isfinite(value), "a number item is finite", Shown(text));
   if (IsPlainDecimal(text)) {
     // Thirty digits stay far inside the single-precision range.
     const float expected = static_cast<float>(std::strtod(text.c_str(), nullptr));
-    Require(value == expected, "a plain decimal is the nearest float to the nearest double",
-            Shown(text) + " gave " + std::to_string(value));
+    BW_REQUIRE(value == expected, "a plain decimal is the nearest float to the nearest double",
+               Shown(text) + " gave " + std::to_string(value));
   }
   return 0;
 }

@@ -53,8 +53,8 @@ inline void Install(platform::MemoryFileSystem& fileSystem, std::string_view pat
 inline std::string TakeContent(FuzzedDataProvider& input) {
   const int stretch = input.ConsumeIntegralInRange<int>(0, 31);
   std::string content = input.ConsumeRemainingBytesAsString();
-  if (stretch >= 29 && !content.empty()) {
-    const std::size_t length = static_cast<std::size_t>(stretch - 28) * 17000;
+  if (stretch >= 30 && !content.empty()) {
+    const std::size_t length = static_cast<std::size_t>(stretch - 29) * 17000;
     std::string stretched;
     stretched.reserve(length);
     while (stretched.size() < length) stretched += content;

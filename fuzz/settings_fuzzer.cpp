@@ -30,21 +30,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int code = CodeOf([&] { settings = LoadSettings(files); });
   const ModelLines model = LinesOf(content);
 
-  Require(OneOf(code, {0, 5, 6, 13, 14, 62}), "a failure the settings file can give", "code " + std::to_string(code));
+  BW_REQUIRE(OneOf(code, {0, 5, 6, 13, 14, 62}), "a failure the settings file can give",
+             "code " + std::to_string(code));
   if (model.lines.empty()) {
-    Require(code == (model.endsInTooLongLine ? 5 : 62), "no first line: 62, a first line too long: 5",
-            "code " + std::to_string(code));
+    BW_REQUIRE(code == (model.endsInTooLongLine ? 5 : 62), "no first line: 62, a first line too long: 5",
+               "code " + std::to_string(code));
   }
   if (code == 0) {
-    Require(!files.IsOpen(10), "the settings file is closed after reading");
-    Require(settings.listPath == model.lines.at(0), "listPath is the whole first line",
-            Shown(settings.listPath) + " versus " + Shown(model.lines.at(0)));
-    Require(std::isfinite(settings.markerColumn), "markerColumn is finite");
-    Require(settings.action.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos, "action is upper-cased",
-            Shown(settings.action));
-    Require(settings.action.find_first_of(std::string("\0\x1A", 2)) == std::string::npos,
-            "action holds no NUL or Ctrl-Z", Shown(settings.action));
-    Require(settings.action.size() <= kModelLongestLine, "action has at most 32,766 bytes");
+    BW_REQUIRE(!files.IsOpen(10), "the settings file is closed after reading");
+    BW_REQUIRE(settings.listPath == model.lines.at(0), "listPath is the whole first line",
+               Shown(settings.listPath) + " versus " + Shown(model.lines.at(0)));
+    BW_REQUIRE(std::isfinite(settings.markerColumn), "markerColumn is finite");
+    BW_REQUIRE(settings.action.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos,
+               "action is upper-cased", Shown(settings.action));
+    BW_REQUIRE(settings.action.find_first_of(std::string("\0\x1A", 2)) == std::string::npos,
+               "action holds no NUL or Ctrl-Z", Shown(settings.action));
+    BW_REQUIRE(settings.action.size() <= kModelLongestLine, "action has at most 32,766 bytes");
   }
   files.CloseAll();
   return 0;

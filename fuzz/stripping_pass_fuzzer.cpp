@@ -207,27 +207,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string codes = Codes(passCode, closeCodes);
 
-  Require(fileSystem.Content(kSettingsPath) == settingsText, "the settings file is only read");
-  Require(fileSystem.Content(kListPath) == list, "the list is only read");
-  Require(fileSystem.OpenHandleCount() == 0, "every file is closed at the end");
+  BW_REQUIRE(fileSystem.Content(kSettingsPath) == settingsText, "the settings file is only read");
+  BW_REQUIRE(fileSystem.Content(kListPath) == list, "the list is only read");
+  BW_REQUIRE(fileSystem.OpenHandleCount() == 0, "every file is closed at the end");
   if (!writes) {
-    Require(passCode == expectedCode && closeCodes.empty(), "the failure before the pass is the probe's",
-            codes + ", expected " + std::to_string(expectedCode));
-    Require(fileSystem.Content(kOutputPath) == oldOutput, "DIR.SAV is not touched when the run fails before it");
+    BW_REQUIRE(passCode == expectedCode && closeCodes.empty(), "the failure before the pass is the probe's",
+               codes + ", expected " + std::to_string(expectedCode));
+    BW_REQUIRE(fileSystem.Content(kOutputPath) == oldOutput, "DIR.SAV is not touched when the run fails before it");
     return 0;
   }
 
   const std::optional<std::string> output = fileSystem.Content(kOutputPath);
-  Require(output.has_value(), "DIR.SAV exists once it was opened");
+  BW_REQUIRE(output.has_value(), "DIR.SAV exists once it was opened");
   const std::size_t kept = model.output.size();
   if (!diskFills || kept <= room) {
-    Require(passCode == model.code && closeCodes.empty(), "the pass fails as the model says",
-            codes + ", model " + std::to_string(model.code));
-    Require(*output == model.output, "DIR.SAV holds the kept lines in order and nothing else",
-            Shown(*output) + "\nversus model\n" + Shown(model.output));
+    BW_REQUIRE(passCode == model.code && closeCodes.empty(), "the pass fails as the model says",
+               codes + ", model " + std::to_string(model.code));
+    BW_REQUIRE(*output == model.output, "DIR.SAV holds the kept lines in order and nothing else",
+               Shown(*output) + "\nversus model\n" + Shown(model.output));
     if (model.code == 0) {
-      Require(counts.linesRead == model.linesRead && counts.linesDeleted == model.linesDeleted,
-              "the counters are the model's");
+      BW_REQUIRE(counts.linesRead == model.linesRead && counts.linesDeleted == model.linesDeleted,
+                 "the counters are the model's");
     }
     return 0;
   }
@@ -236,12 +236,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // does at the finish or when the program closes the files.
   const std::size_t flushedDuringPass = kept == 0 ? 0 : (kept - 1) / 512 * 512;
   if (model.code == 0 || flushedDuringPass > room) {
-    Require(passCode == 61 && closeCodes.empty(), "a full disk ends the pass with 61", codes);
+    BW_REQUIRE(passCode == 61 && closeCodes.empty(), "a full disk ends the pass with 61", codes);
   } else {
-    Require(passCode == model.code && closeCodes == std::vector<int>{61},
-            "the pass's own failure first, then 61 while closing", codes);
+    BW_REQUIRE(passCode == model.code && closeCodes == std::vector<int>{61},
+               "the pass's own failure first, then 61 while closing", codes);
   }
-  Require(*output == model.output.substr(0, room), "DIR.SAV keeps every byte that had room, in order",
-          Shown(*output) + "\nversus model\n" + Shown(model.output.substr(0, room)));
+  BW_REQUIRE(*output == model.output.substr(0, room), "DIR.SAV keeps every byte that had room, in order",
+             Shown(*output) + "\nversus model\n" + Shown(model.output.substr(0, room)));
   return 0;
 }
