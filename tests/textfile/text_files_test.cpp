@@ -624,7 +624,9 @@ TEST_F(TextFilesTest, OperationsOnAFreeNumberOrInTheWrongMode) {
       {{"ReadTextItem, writing", 2, 62}, [&](int n) { files.ReadTextItem(n); }},
       {{"WriteLine, reading", 1, 54}, [&](int n) { files.WriteLine(n, "x"); }},
   };
-  for (const auto& [c, action] : cases) {
+  for (const auto& entry : cases) {
+    const Case& c = entry.first;
+    const auto& action = entry.second;
     EXPECT_EQ(RunErrorCode([&] { action(c.number); }), c.code) << c.name;
   }
   EXPECT_TRUE(files.IsOpen(1));
