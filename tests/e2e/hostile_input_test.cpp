@@ -43,7 +43,7 @@ std::string Expectation(int code) { return code == 0 ? "a normal run" : "RunErro
 RunResult RunExpecting(const TempDir& dir, int code) {
   const std::uint64_t listBefore = Checksum(dir / "LIST.TXT");
   RunResult result = RunIn(dir.path());
-  EXPECT_LT(result.exitStatus, 128) << "the program was killed or could not start";
+  EXPECT_EQ(result.exitStatus, code) << "the exit status is the code of the RunError reported";
   EXPECT_EQ(ReportedMessage(result.output), code == 0 ? "" : MessageOf(code))
       << "expected " << Expectation(code) << "; output: " << result.output;
   EXPECT_EQ(Checksum(dir / "LIST.TXT"), listBefore) << "the list is only read";

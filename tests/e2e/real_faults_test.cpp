@@ -100,6 +100,7 @@ TEST(RealFaults, AReadOnlyDirSavIsAnAccessError) {
   const RunResult result = place.Run();
   ASSERT_NE(result.exitStatus, 126) << "could not switch to the unprivileged user";
   EXPECT_EQ(ReportedMessage(result.output), MessageOf(75)) << result.output;
+  EXPECT_EQ(result.exitStatus, 75);
   EXPECT_EQ(ReadFile(place.dir / "DIR.SAV"), "old\r\n");
   EXPECT_EQ(Checksum(place.dir / "LIST.TXT"), listBefore);
 }
@@ -113,6 +114,7 @@ TEST(RealFaults, AnUnreadableListIsAnAccessErrorAndDirSavIsNotMade) {
   const RunResult result = place.Run();
   ASSERT_NE(result.exitStatus, 126) << "could not switch to the unprivileged user";
   EXPECT_EQ(ReportedMessage(result.output), MessageOf(75)) << result.output;
+  EXPECT_EQ(result.exitStatus, 75);
   EXPECT_FALSE(FileExists(place.dir / "DIR.SAV"));
 }
 
@@ -157,6 +159,7 @@ TEST(RealFaults, AFileSystemThatFillsUpInTheMiddleOfDirSavIsDiskFull) {
   const std::uint64_t listBefore = Checksum(dir / "LIST.TXT");
   const RunResult result = RunIn(dir.path());
   EXPECT_EQ(ReportedMessage(result.output), MessageOf(61)) << result.output;
+  EXPECT_EQ(result.exitStatus, 61);
   const std::string output = ReadFile(dir / "DIR.SAV");
   ASSERT_GT(output.size(), 0u) << "some blocks had room";
   ASSERT_LT(output.size(), expected.size()) << "the disk did fill up";
