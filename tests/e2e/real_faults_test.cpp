@@ -59,33 +59,16 @@ struct Workplace {
   }
   // Runs the copy in `dir` as `user`, standard output into a file.
   RunResult Run() {
-    const std::string outputPath = capture / "stdout";
-    const std::string program = dir / "brindlewheat";
-    const pid_t child = fork();
-    if (child == 0) {
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (in < 0 || out < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
-      dup2(in, 0);
-      dup2(out, 1);
-      if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0)) {
-        _exit(126);
-      }
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    RunResult result;
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child) {
-      result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    result.output = ReadFile(outputPath);
-    return result;
+    RunOptions options;
+    options.program = dir / "brindlewheat";
+    options.inChild = [this] {
+      return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(user.gid) == 0 && setuid(user.uid) == 0);
+    };
+    return RunIn(dir.path(), options);
   }
 
   User user;
   TempDir dir;
-  TempDir capture;
 };
 
 TEST(RealFaults, AReadOnlyDirSavIsAnAccessError) {
