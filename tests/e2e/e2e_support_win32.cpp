@@ -69,14 +69,21 @@ HANDLE Inheritable(const wchar_t* path, DWORD access, DWORD disposition) {
 
 }  // namespace
 
-RunResult RunIn(const std::string& directory) {
+RunResult RunIn(const std::string& directory, const RunOptions& options) {
+  RunResult result;
+  // A new process starts here as a whole, with no moment in between for the
+  // child to run code of the test's own: as if that code had said no.
+  if (options.inChild) {
+    result.exitStatus = 126;
+    return result;
+  }
   TempDir capture;
   const fs::path outputPath = fs::path(capture.path()) / "stdout";
   // A name from the build (a Unix-style one under wine) is made full while the
   // test's own current directory still gives its drive.
-  const std::wstring program = fs::absolute(fs::path(ProgramPath())).wstring();
+  const std::wstring program =
+      fs::absolute(fs::path(options.program.empty() ? ProgramPath() : options.program)).wstring();
   const std::wstring workingDirectory = fs::absolute(fs::path(directory)).wstring();
-  RunResult result;
   HANDLE input = Inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
   HANDLE output = Inheritable(outputPath.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
   if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE) {
