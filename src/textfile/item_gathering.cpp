@@ -1,7 +1,9 @@
 #include "textfile/item_gathering.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "frame/run_error.h"
@@ -24,7 +26,7 @@ enum ByteClass : std::uint8_t {
   kStored = 0,
   kCarriageReturn,  // ends the gathering, unless it follows an LF
   kDroppedNul,
-  kDataEnd,         // Ctrl-Z: the data ends here, and the byte stays
+  kDataEnd,  // Ctrl-Z: the data ends here, and the byte stays
   kDroppedLf,
   kEndingBlank,
   kEndingComma,
@@ -113,6 +115,34 @@ class ByteReader {
   TextFile& file_;
 };
 
+// Scanning a line eight bytes at a time: a line ends or is interrupted only at
+// a CR, a NUL or a Ctrl-Z, and lines are long runs of ordinary bytes.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+// Sets the top bit of the lowest zero byte of `word` (and maybe of bytes above
+// it); zero when `word` has no zero byte.
+constexpr std::uint64_t ZeroByteIn(std::uint64_t word) { return (word - kOnes) & ~word & kHighs; }
+
+constexpr std::uint64_t Spread(char byte) { return kOnes * static_cast<unsigned char>(byte); }
+
+// The first byte from `cursor` on that is not simply stored in a line, or `end`.
+const char* SkipLineRun(const ClassTable& table, const char* cursor, const char* const end) {
+  while (end - cursor >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, cursor, sizeof word);
+    const std::uint64_t found = ZeroByteIn(word ^ Spread(kCr)) | ZeroByteIn(word) | ZeroByteIn(word ^ Spread(kCtrlZ));
+    if (found != 0) {
+      // The lowest marked byte is exact; on a little-endian host it is the first in memory.
+      if constexpr (std::endian::native == std::endian::little) return cursor + std::countr_zero(found) / 8;
+      break;
+    }
+    cursor += 8;
+  }
+  while (cursor != end && table[static_cast<unsigned char>(*cursor)] == kStored) ++cursor;
+  return cursor;
+}
+
 void Store(std::string& itemText, const char* bytes, std::size_t count) {
   // The check comes before the bytes are stored, so the text never grows past the limit.
   if (count > kLongestItem - itemText.size()) RaiseRunError(5);
@@ -130,7 +160,11 @@ Ending GatherBytes(ByteReader& reader, Gathering gathering, std::string& itemTex
     const char* const runStart = buffer + file.bufferPosition;
     const char* const bufferEnd = buffer + file.bufferCount;
     const char* cursor = runStart;
-    while (cursor != bufferEnd && table[static_cast<unsigned char>(*cursor)] == kStored) ++cursor;
+    if (gathering == Gathering::kLine) {
+      cursor = SkipLineRun(table, cursor, bufferEnd);
+    } else {
+      while (cursor != bufferEnd && table[static_cast<unsigned char>(*cursor)] == kStored) ++cursor;
+    }
     if (cursor != runStart) {
       Store(itemText, runStart, static_cast<std::size_t>(cursor - runStart));
       afterLf = cursor[-1] == kLf;

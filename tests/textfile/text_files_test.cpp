@@ -120,6 +120,44 @@ TEST_F(TextFilesTest, LinesAreGatheredByTheTable) {
   }
 }
 
+// Lines are scanned several bytes at a time; the bytes that end or interrupt a
+// line must be found at every place in such a step and across steps.
+TEST_F(TextFilesTest, LineBytesAreFoundAtEveryPlaceInALongLine) {
+  const std::string tail = Repeat('s', 30);
+  for (std::size_t offset = 0; offset < 24; ++offset) {
+    const std::string head = Repeat('p', offset);
+    const std::vector<LineCase> cases = {
+        {head + "\r\n" + tail + "\r\n", {head, tail}},
+        {head + "\r" + tail, {head, tail}},
+        {head + std::string(1, '\0') + tail + "\r\n", {head + tail}},
+        {head + "\x1A" + tail + "\r\n", offset == 0 ? std::vector<std::string>{} : std::vector<std::string>{head}},
+        {head + "\n\r" + tail + "\r\n", {head + "\n\r" + tail}},
+    };
+    for (const LineCase& c : cases) {
+      MemoryFileSystem caseFs;
+      TextFiles caseFiles(caseFs);
+      caseFs.AddFile(kInput, c.content);
+      caseFiles.OpenForReading(kInput, 1);
+      std::vector<std::string> lines;
+      std::string line;
+      while (!caseFiles.AtEnd(1)) {
+        caseFiles.ReadLine(1, line);
+        lines.push_back(line);
+      }
+      EXPECT_EQ(lines, c.lines) << "content: " << Shown(c.content);
+    }
+  }
+  // Every other byte value is stored, the ones that differ from CR, NUL or
+  // Ctrl-Z in a single bit or only in the top bit included.
+  std::string others;
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte != '\r' && byte != 0x1A) others += static_cast<char>(byte);
+  }
+  OpenInput(others + others + "\r\n");
+  EXPECT_EQ(RestLine(), others + others);
+  EXPECT_EQ(RestLine(), std::nullopt);
+}
+
 TEST_F(TextFilesTest, AtEndLooksWithoutTakingAndReadsNoFurtherBlockOnceEnded) {
   OpenInput("abc");
   EXPECT_FALSE(files.AtEnd(1));
