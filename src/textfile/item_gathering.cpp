@@ -1,7 +1,6 @@
 #include "textfile/item_gathering.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -69,6 +68,28 @@ constexpr ClassTable MakeTable(Gathering gathering) {
 constexpr std::array<ClassTable, 4> kTables{MakeTable(Gathering::kLine), MakeTable(Gathering::kNumber),
                                             MakeTable(Gathering::kText), MakeTable(Gathering::kQuoted)};
 
+// Where the block of `file` holds its first NUL or Ctrl-Z from `from` on;
+// bufferCount when it holds none.
+std::size_t FindNulOrCtrlZ(const TextFile& file, std::size_t from) {
+  const char* const start = file.ioBuffer.data() + from;
+  const std::size_t count = file.bufferCount - from;
+  const void* nul = std::memchr(start, kNul, count);
+  const std::size_t upTo = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : count;
+  const void* ctrlZ = std::memchr(start, kCtrlZ, upTo);
+  return from + (ctrlZ ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - start) : upTo);
+}
+
+// The first byte from the buffer position on that is not simply stored in a
+// line: a CR, a NUL or a Ctrl-Z, or the end of the block. NULs and Ctrl-Zs are
+// rare and looked for once per block, so a line costs one search for its CR.
+const char* SkipLineRun(TextFile& file) {
+  if (file.nextNulOrCtrlZ < file.bufferPosition) file.nextNulOrCtrlZ = FindNulOrCtrlZ(file, file.bufferPosition);
+  const char* const cursor = file.ioBuffer.data() + file.bufferPosition;
+  const char* const stop = file.ioBuffer.data() + file.nextNulOrCtrlZ;
+  const void* cr = std::memchr(cursor, kCr, static_cast<std::size_t>(stop - cursor));
+  return cr ? static_cast<const char*>(cr) : stop;
+}
+
 // The reading side of one open file: its buffer, refilled a block at a time.
 class ByteReader {
  public:
@@ -104,6 +125,7 @@ class ByteReader {
       RaiseRunError(RunErrorCodeFor(FileOperation::kReadBlock, result.failure));
     }
     file_.bufferCount = result.count;
+    file_.nextNulOrCtrlZ = FindNulOrCtrlZ(file_, 0);
     if (result.count == 0) file_.dataEnded = true;
     return result.count != 0;
   }
@@ -115,42 +137,17 @@ class ByteReader {
   TextFile& file_;
 };
 
-// Scanning a line eight bytes at a time: a line ends or is interrupted only at
-// a CR, a NUL or a Ctrl-Z, and lines are long runs of ordinary bytes.
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-
-// Sets the top bit of the lowest zero byte of `word` (and maybe of bytes above
-// it); zero when `word` has no zero byte.
-constexpr std::uint64_t ZeroByteIn(std::uint64_t word) { return (word - kOnes) & ~word & kHighs; }
-
-constexpr std::uint64_t Spread(char byte) { return kOnes * static_cast<unsigned char>(byte); }
-
-// The first byte from `cursor` on that is not simply stored in a line, or `end`.
-const char* SkipLineRun(const ClassTable& table, const char* cursor, const char* const end) {
-  while (end - cursor >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, cursor, sizeof word);
-    const std::uint64_t found = ZeroByteIn(word ^ Spread(kCr)) | ZeroByteIn(word) | ZeroByteIn(word ^ Spread(kCtrlZ));
-    if (found != 0) {
-      // The lowest marked byte is exact; on a little-endian host it is the first in memory.
-      if constexpr (std::endian::native == std::endian::little) return cursor + std::countr_zero(found) / 8;
-      break;
-    }
-    cursor += 8;
-  }
-  while (cursor != end && table[static_cast<unsigned char>(*cursor)] == kStored) ++cursor;
-  return cursor;
-}
-
 void Store(std::string& itemText, const char* bytes, std::size_t count) {
   // The check comes before the bytes are stored, so the text never grows past the limit.
   if (count > kLongestItem - itemText.size()) RaiseRunError(5);
   itemText.append(bytes, count);
 }
 
-// Takes bytes by the table of `gathering` until one ends the gathering.
-Ending GatherBytes(ByteReader& reader, Gathering gathering, std::string& itemText) {
+// Takes bytes by the table of `gathering` until one ends the gathering. Made
+// once for each kind, so that the line, read for every line of a list, has its
+// own loop.
+template <Gathering gathering>
+Ending GatherBytes(ByteReader& reader, std::string& itemText) {
   const ClassTable& table = kTables[static_cast<std::size_t>(gathering)];
   TextFile& file = reader.file();
   bool afterLf = false;
@@ -160,8 +157,8 @@ Ending GatherBytes(ByteReader& reader, Gathering gathering, std::string& itemTex
     const char* const runStart = buffer + file.bufferPosition;
     const char* const bufferEnd = buffer + file.bufferCount;
     const char* cursor = runStart;
-    if (gathering == Gathering::kLine) {
-      cursor = SkipLineRun(table, cursor, bufferEnd);
+    if constexpr (gathering == Gathering::kLine) {
+      cursor = SkipLineRun(file);
     } else {
       while (cursor != bufferEnd && table[static_cast<unsigned char>(*cursor)] == kStored) ++cursor;
     }
@@ -181,7 +178,7 @@ Ending GatherBytes(ByteReader& reader, Gathering gathering, std::string& itemTex
       case kCarriageReturn:
         if (!afterLf) return Ending::kCr;
         // A CR right behind an LF stays in a line and is dropped from an item.
-        if (gathering == Gathering::kLine) Store(itemText, cursor, 1);
+        if constexpr (gathering == Gathering::kLine) Store(itemText, cursor, 1);
         afterLf = false;
         break;
       case kDroppedLf:
@@ -198,6 +195,20 @@ Ending GatherBytes(ByteReader& reader, Gathering gathering, std::string& itemTex
         break;
     }
   }
+}
+
+Ending GatherBytesOf(Gathering gathering, ByteReader& reader, std::string& itemText) {
+  switch (gathering) {
+    case Gathering::kLine:
+      return GatherBytes<Gathering::kLine>(reader, itemText);
+    case Gathering::kNumber:
+      return GatherBytes<Gathering::kNumber>(reader, itemText);
+    case Gathering::kText:
+      return GatherBytes<Gathering::kText>(reader, itemText);
+    case Gathering::kQuoted:
+      break;
+  }
+  return GatherBytes<Gathering::kQuoted>(reader, itemText);
 }
 
 void SkipBlanks(ByteReader& reader) {
@@ -238,7 +249,7 @@ void Gather(ByteReader& reader, ItemKind kind, std::string& itemText) {
       gathering = Gathering::kQuoted;
     }
   }
-  TakeBehind(reader, GatherBytes(reader, gathering, itemText));
+  TakeBehind(reader, GatherBytesOf(gathering, reader, itemText));
 }
 
 }  // namespace
