@@ -6,6 +6,7 @@
 
 #include "platform/errno_failure_posix.h"
 #include "platform/file_system.h"
+#include "platform/full_write_posix.h"
 #include "platform/host_path_posix.h"
 
 namespace bw::platform {
@@ -25,7 +26,7 @@ OpenResult OpenHostFile(std::string_view canonicalPath, int flags) {
   HostPath host = ResolveHostPath(canonicalPath);
   if (host.failure != FileFailure::kNone) return {-1, host.failure};
   int file = Uninterrupted([&] { return ::open(host.path.c_str(), flags | O_CLOEXEC, 0666); });
-  if (file < 0) return {-1, FailureFromErrno(errno)};
+  if (file < 0) return {-1, FailureFromErrno(errno, (flags & O_CREAT) != 0 ? HostCall::kCreate : HostCall::kOpen)};
   return {file, FileFailure::kNone};
 }
 
@@ -36,7 +37,7 @@ OpenResult RefuseDirectory(OpenResult opened) {
   struct stat status {};
   FileFailure failure = FileFailure::kNone;
   if (::fstat(Descriptor(opened.handle), &status) != 0) {
-    failure = FailureFromErrno(errno);
+    failure = FailureFromErrno(errno, HostCall::kTransfer);
   } else if (S_ISDIR(status.st_mode)) {
     failure = FileFailure::kAccessDenied;
   }
@@ -61,57 +62,42 @@ class PosixFileSystem final : public FileSystem {
     return RefuseDirectory(OpenHostFile(canonicalPath, O_RDONLY));
   }
 
-  OpenResult Create(std::string_view canonicalPath) override {
-    return OpenHostFile(canonicalPath, O_WRONLY | O_CREAT);
-  }
+  OpenResult Create(std::string_view canonicalPath) override { return OpenHostFile(canonicalPath, O_WRONLY | O_CREAT); }
 
   TransferResult Read(FileHandle file, char* buffer, std::size_t size) override {
     ssize_t count = Uninterrupted([&] { return ::read(Descriptor(file), buffer, size); });
-    if (count < 0) return {0, FailureFromErrno(errno)};
+    if (count < 0) return {0, FailureFromErrno(errno, HostCall::kTransfer)};
     return {static_cast<std::size_t>(count), FileFailure::kNone};
   }
 
   TransferResult Write(FileHandle file, const char* data, std::size_t size) override {
-    std::size_t written = 0;
-    while (written < size) {
-      ssize_t count = ::write(Descriptor(file), data + written, size - written);
-      if (count > 0) {
-        written += static_cast<std::size_t>(count);
-      } else if (count == 0) {
-        // A write that takes nothing and names no reason would be asked again
-        // forever; the disk has no room for it.
-        return {written, FileFailure::kNoSpace};
-      } else if (errno != EINTR) {
-        return {written, FailureFromErrno(errno)};
-      }
-    }
-    return {written, FileFailure::kNone};
+    return WriteFully([file](const char* bytes, std::size_t count) { return ::write(Descriptor(file), bytes, count); },
+                      data, size);
   }
 
   FileFailure CutToZero(FileHandle file) override {
     struct stat status {};
-    if (::fstat(Descriptor(file), &status) != 0) return FailureFromErrno(errno);
+    if (::fstat(Descriptor(file), &status) != 0) return FailureFromErrno(errno, HostCall::kTransfer);
     // A device or a pipe has no length to cut; its writes go where they go.
     if (!S_ISREG(status.st_mode)) return FileFailure::kNone;
     if (Uninterrupted([&] { return ::ftruncate(Descriptor(file), 0); }) != 0) {
-      return FailureFromErrno(errno);
+      return FailureFromErrno(errno, HostCall::kTransfer);
     }
-    if (::lseek(Descriptor(file), 0, SEEK_SET) < 0) return FailureFromErrno(errno);
+    if (::lseek(Descriptor(file), 0, SEEK_SET) < 0) return FailureFromErrno(errno, HostCall::kTransfer);
     return FileFailure::kNone;
   }
 
   // close is not repeated after EINTR: the descriptor is released either way,
   // and a second close could hit a file opened under the same number since.
   FileFailure Close(FileHandle file) override {
-    if (::close(Descriptor(file)) != 0) return FailureFromErrno(errno);
+    if (::close(Descriptor(file)) != 0) return FailureFromErrno(errno, HostCall::kTransfer);
     return FileFailure::kNone;
   }
 
   std::optional<FileIdentity> Identity(FileHandle file) override {
     struct stat status {};
     if (::fstat(Descriptor(file), &status) != 0) return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                        static_cast<std::uint64_t>(status.st_ino)};
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
   }
 };
 

@@ -132,7 +132,7 @@ FileFailure FindEntry(const std::string& directory, std::string_view name, std::
     entry.assign(name);
     return FileFailure::kNone;
   }
-  if (errno != ENOENT) return FailureFromErrno(errno);
+  if (errno != ENOENT) return FailureFromErrno(errno, HostCall::kTransfer);
   std::optional<std::string> match = SmallestCaseMatch(directory, name);
   if (!match) return FileFailure::kNotFound;
   entry = std::move(*match);

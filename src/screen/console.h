@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +42,31 @@ class Console {
   void NoteBypassLineEnd();
   /// At program end, if Used(): shows the display's cursor again at the Console's cursor.
   void EndConsole();
+
+ private:
+  void Begin();
+  void PrintOnDisplay(std::string_view text, bool endLine);
+  void PrintToOutput(std::string_view text, bool endLine);
+  void PutControl(unsigned char byte);
+  void PutPlain(const char* bytes, std::size_t count);
+  void NewLine();
+  void ScrollUp();
+  void Clear();
+  void OutputLineEnd();
+  /// The cursor as the display can show it: a full row's column 81 is its last column.
+  platform::CellPosition ShownCursor() const;
+
+  platform::Display& display_;
+  platform::ByteSink& standardOutput_;
+  bool toDisplay_;
+  int rows_;
+  int columns_;
+  int regionBottom_;  ///< the last row that scrolls; the row below it is kept apart
+  int row_;
+  int column_;  ///< 1 to columns_ + 1; columns_ + 1 means the row is full
+  bool scrollAtFirstUse_ = false;
+  bool used_ = false;
+  std::int64_t outputColumn_ = 1;  ///< redirected route only; may pass the row's end
 };
 
 /// The text form of a single-precision number: a sign position, then at most 7

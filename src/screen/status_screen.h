@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "run/status_view.h"
@@ -23,6 +24,8 @@ class StatusScreen final : public StatusView {
 
  private:
   Console& console_;
+  const std::string statusBlanks_;
+  const std::string lineBlanks_;
 };
 
 }  // namespace bw

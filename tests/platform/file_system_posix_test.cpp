@@ -219,6 +219,11 @@ TEST_F(HostFileSystemTest, RefusedOpeningsNameTheirReason) {
        FileFailure::kPathNotFound},
       {"dangling link used as a directory", {"gone -> nowhere"}, Operation::kRead,
        "GONE\\X.LST", FileFailure::kPathNotFound},
+      // Creation follows the link; what is missing then is a directory of the path.
+      {"created through a link into a missing directory", {"dangle -> nodir/x.lst"},
+       Operation::kCreate, "DANGLE", FileFailure::kPathNotFound},
+      {"dangling link opened for reading", {"dangle -> nodir/x.lst"}, Operation::kRead, "DANGLE",
+       FileFailure::kNotFound},
       {"directory opened for reading", {"sub/"}, Operation::kRead, "SUB",
        FileFailure::kAccessDenied},
       {"link to a directory opened for reading", {"real/", "via -> real"}, Operation::kRead,

@@ -656,8 +656,10 @@ TEST_F(TextFilesTest, OperationsOnAFreeNumberOrInTheWrongMode) {
       {{"ReadTextItem, writing", 2, 62}, [&](int n) { files.ReadTextItem(n); }},
       {{"WriteLine, reading", 1, 54}, [&](int n) { files.WriteLine(n, "x"); }},
   };
-  for (const auto& [c, action] : cases) {
-    EXPECT_EQ(RunErrorCode([&] { action(c.number); }), c.code) << c.name;
+  // Not a structured binding: clang 14 cannot capture one in a lambda.
+  for (const auto& entry : cases) {
+    const Case& c = entry.first;
+    EXPECT_EQ(RunErrorCode([&] { entry.second(c.number); }), c.code) << c.name;
   }
   EXPECT_TRUE(files.IsOpen(1));
   EXPECT_TRUE(files.IsOpen(2));

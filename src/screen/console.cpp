@@ -1,0 +1,236 @@
+#include "screen/console.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "frame/run_error.h"
+
+namespace bw {
+namespace {
+
+constexpr int kIllegalFunctionCall = 5;
+constexpr int kTabWidth = 8;
+constexpr char kBlanks[kTabWidth + 1] = "        ";
+constexpr char kLineEnd[] = "\r\n";
+
+bool IsControl(char byte) { return static_cast<unsigned char>(byte) < 0x20; }
+
+}  // namespace
+
+Console::Console(platform::Display& display, platform::ByteSink& standardOutput, bool standardOutputIsConsole)
+    : display_(display),
+      standardOutput_(standardOutput),
+      toDisplay_(standardOutputIsConsole),
+      rows_(std::max(1, display.Rows())),
+      columns_(std::max(1, display.Columns())),
+      regionBottom_(std::max(1, rows_ - 1)) {
+  const platform::CellPosition start = display.StartCursor();
+  row_ = std::clamp(start.row, 1, rows_);
+  column_ = std::clamp(start.column, 1, columns_);
+  // A cursor found on the row kept apart starts at the bottom of the
+  // scrolling region instead, which makes room for it once the Console is used.
+  if (row_ > regionBottom_) {
+    row_ = regionBottom_;
+    scrollAtFirstUse_ = true;
+  }
+}
+
+void Console::Begin() {
+  if (used_) return;
+  used_ = true;
+  display_.HideCursor();
+  if (scrollAtFirstUse_) ScrollUp();
+}
+
+void Console::ClearScreen() {
+  Begin();
+  Clear();
+}
+
+void Console::MoveCursor(int row, int column) {
+  Begin();
+  if (row < 1 || row > rows_ || column < 1 || column > columns_) RaiseRunError(kIllegalFunctionCall);
+  row_ = row;
+  column_ = column;
+}
+
+void Console::PrintText(std::string_view text, bool endLine) {
+  Begin();
+  if (toDisplay_) {
+    PrintOnDisplay(text, endLine);
+  } else {
+    PrintToOutput(text, endLine);
+  }
+}
+
+void Console::PrintNumber(float value) {
+  std::string text = NumberText(value);
+  text.push_back(' ');
+  PrintText(text, false);
+}
+
+bool Console::Used() const { return used_; }
+
+void Console::PrepareForBypass() {
+  if (!toDisplay_) {
+    standardOutput_.Flush();
+  } else if (used_) {
+    // Untouched, the display stays exactly as the program found it.
+    display_.Detach(ShownCursor());
+  }
+}
+
+void Console::NoteBypassLineEnd() {
+  column_ = 1;
+  row_ = std::min(row_ + 1, regionBottom_);
+}
+
+void Console::EndConsole() {
+  standardOutput_.Flush();
+  if (!used_) return;
+  display_.Flush();
+  display_.ShowCursor(ShownCursor());
+}
+
+void Console::PrintOnDisplay(std::string_view text, bool endLine) {
+  const auto left = static_cast<std::size_t>(columns_ - (column_ - 1));
+  if (text.size() > left && column_ != 1) NewLine();
+  // Runs of plain bytes go into the cells a row at a time; control bytes act
+  // one by one. A text that fits and holds no control byte is one write.
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (IsControl(text[i])) {
+      PutControl(static_cast<unsigned char>(text[i]));
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < text.size() && !IsControl(text[end])) ++end;
+    PutPlain(text.data() + i, end - i);
+    i = end;
+  }
+  if (endLine) NewLine();
+}
+
+void Console::PutPlain(const char* bytes, std::size_t count) {
+  while (count > 0) {
+    if (column_ > columns_) NewLine();
+    const std::size_t part = std::min(count, static_cast<std::size_t>(columns_ - column_ + 1));
+    display_.WriteCells(row_, column_, bytes, part);
+    column_ += static_cast<int>(part);
+    bytes += part;
+    count -= part;
+  }
+}
+
+void Console::PutControl(unsigned char byte) {
+  switch (byte) {
+    case 0x07:
+      display_.Bell();
+      break;
+    case 0x09: {
+      // Blanks to the next tab stop or the end of the row, at least one; a
+      // full row wraps first.
+      if (column_ > columns_) NewLine();
+      const int nextStop = ((column_ - 1) / kTabWidth + 1) * kTabWidth + 1;
+      const int stop = std::min(nextStop, columns_ + 1);
+      PutPlain(kBlanks, static_cast<std::size_t>(stop - column_));
+      break;
+    }
+    case 0x0A:
+    case 0x0D:
+      NewLine();
+      break;
+    case 0x0B:
+      row_ = 1;
+      column_ = 1;
+      break;
+    case 0x0C:
+      Clear();
+      break;
+    case 0x1C:  // right
+      if (column_ < columns_) {
+        ++column_;
+      } else if (row_ < regionBottom_) {
+        ++row_;
+        column_ = 1;
+      }
+      break;
+    case 0x1D:  // left
+      if (column_ > 1) {
+        --column_;
+      } else if (row_ >= 2 && row_ <= regionBottom_) {
+        --row_;
+        column_ = columns_;
+      }
+      break;
+    case 0x1E:  // up
+      if (row_ >= 2 && row_ <= regionBottom_) --row_;
+      break;
+    case 0x1F:  // down
+      if (row_ < regionBottom_) ++row_;
+      break;
+    default: {
+      // Shown as the display's own character for that code.
+      const char shown = static_cast<char>(byte);
+      PutPlain(&shown, 1);
+      break;
+    }
+  }
+}
+
+void Console::NewLine() {
+  column_ = 1;
+  if (row_ > regionBottom_) row_ = regionBottom_;
+  if (row_ == regionBottom_) {
+    ScrollUp();
+  } else {
+    ++row_;
+  }
+}
+
+void Console::ScrollUp() { display_.ScrollUp(1, regionBottom_); }
+
+void Console::Clear() {
+  display_.ClearRows(1, rows_);
+  row_ = 1;
+  column_ = 1;
+}
+
+void Console::PrintToOutput(std::string_view text, bool endLine) {
+  if (static_cast<std::int64_t>(text.size()) > columns_ - (outputColumn_ - 1) && outputColumn_ != 1) OutputLineEnd();
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    switch (text[i]) {
+      case '\n':
+      case '\r':
+        if (i > start) standardOutput_.Write(text.data() + start, i - start);
+        standardOutput_.Write(kLineEnd, 2);
+        start = i + 1;
+        outputColumn_ = 1;
+        break;
+      case '\t':
+        outputColumn_ = ((outputColumn_ - 1) / kTabWidth + 1) * kTabWidth + 1;
+        break;
+      case '\v':
+      case '\f':
+        outputColumn_ = 1;
+        break;
+      default:
+        ++outputColumn_;
+        break;
+    }
+  }
+  if (text.size() > start) standardOutput_.Write(text.data() + start, text.size() - start);
+  if (endLine) OutputLineEnd();
+}
+
+void Console::OutputLineEnd() {
+  standardOutput_.Write(kLineEnd, 2);
+  outputColumn_ = 1;
+}
+
+platform::CellPosition Console::ShownCursor() const { return {row_, std::min(column_, columns_)}; }
+
+}  // namespace bw

@@ -1,0 +1,599 @@
+#include "screen/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/memory_display.h"
+#include "run_error_code.h"
+#include "screen_support.h"
+
+namespace bw {
+namespace {
+
+using platform::CellPosition;
+using platform::MemoryByteSink;
+using platform::MemoryDisplay;
+using testing::BlankScreen;
+using testing::CursorOf;
+using testing::Padded;
+using testing::Put;
+using testing::RunErrorCode;
+
+// A Console on the display route over an in-memory display.
+struct OnDisplay {
+  explicit OnDisplay(int columns = 80, int rows = 25, CellPosition start = {}) : display(columns, rows, start) {}
+  MemoryDisplay display;
+  MemoryByteSink sink;
+  Console console{display, sink, true};
+};
+
+// Rows of '.' so that written blanks show.
+void FillWithDots(MemoryDisplay& display) {
+  for (int row = 1; row <= display.Rows(); ++row) display.SetRow(row, std::string(80, '.'));
+}
+
+// Every row named by its number ("row01..."), to follow scrolling.
+std::vector<std::string> NumberRows(MemoryDisplay& display) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= display.Rows(); ++row) {
+    rows.push_back(Padded("row" + std::to_string(row)));
+    display.SetRow(row, rows.back());
+  }
+  return rows;
+}
+
+std::string Letters(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text.push_back(static_cast<char>('A' + i % 26));
+  return text;
+}
+
+TEST(Console, FitRuleAndWrapping) {
+  struct Placement {
+    int row, column;
+    std::string text;
+  };
+  struct Case {
+    const char* name;
+    int row, column;
+    std::string text;
+    bool endLine;
+    std::vector<Placement> cells;
+    CellPosition cursor;
+  };
+  const std::string l100 = Letters(100);
+  const std::vector<Case> cases = {
+      {"5 bytes at column 78 start a row", 10, 78, "ABCDE", false, {{11, 1, "ABCDE"}}, {11, 6}},
+      {"5 bytes at column 76 fit", 10, 76, "ABCDE", false, {{10, 76, "ABCDE"}}, {10, 81}},
+      {"100 bytes at column 1 wrap",
+       10,
+       1,
+       l100,
+       false,
+       {{10, 1, l100.substr(0, 80)}, {11, 1, l100.substr(80)}},
+       {11, 21}},
+      {"100 bytes at column 2 start a row, then wrap",
+       10,
+       2,
+       l100,
+       false,
+       {{11, 1, l100.substr(0, 80)}, {12, 1, l100.substr(80)}},
+       {12, 21}},
+      {"80 bytes with end of line go down one row", 10, 1, Letters(80), true, {{10, 1, Letters(80)}}, {11, 1}},
+      {"79 bytes at column 2 just fit", 10, 2, Letters(79), true, {{10, 2, Letters(79)}}, {11, 1}},
+      {"80 bytes at column 2 do not", 10, 2, Letters(80), false, {{11, 1, Letters(80)}}, {11, 81}},
+      {"empty text with end of line", 10, 5, "", true, {}, {11, 1}},
+      {"empty text without end of line", 10, 5, "", false, {}, {10, 5}},
+      {"end of line after a fitting text", 10, 5, "ab", true, {{10, 5, "ab"}}, {11, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnDisplay s;
+    s.console.MoveCursor(c.row, c.column);
+    s.console.PrintText(c.text, c.endLine);
+    auto expected = BlankScreen();
+    for (const Placement& p : c.cells) Put(expected, p.row, p.column, p.text);
+    EXPECT_EQ(s.display.Screen(), expected);
+    EXPECT_EQ(s.display.Scrolls(), 0);
+    EXPECT_EQ(CursorOf(s.console, s.display), c.cursor);
+  }
+}
+
+TEST(Console, FullRowWrapsOnlyWhenTheNextByteComes) {
+  {
+    SCOPED_TRACE("80 bytes on row 24, then one more");
+    OnDisplay s;
+    auto rows = NumberRows(s.display);
+    s.console.MoveCursor(24, 1);
+    s.console.PrintText(Letters(80), false);
+    EXPECT_EQ(s.display.Scrolls(), 0);
+    EXPECT_EQ(s.display.Row(24), Letters(80));
+    s.console.PrintText("Z", false);
+    // Rows 1 to 24 moved up; row 25 stayed.
+    std::vector<std::string> expected(rows.begin() + 1, rows.begin() + 23);
+    expected.push_back(Letters(80));
+    expected.push_back(Padded("Z"));
+    expected.push_back(rows[24]);
+    EXPECT_EQ(s.display.Screen(), expected);
+    EXPECT_EQ(s.display.Scrolls(), 1);
+    EXPECT_EQ(CursorOf(s.console, s.display), (CellPosition{24, 2}));
+  }
+  {
+    SCOPED_TRACE("80 bytes on row 24, then MoveCursor");
+    OnDisplay s;
+    s.console.MoveCursor(24, 1);
+    s.console.PrintText(Letters(80), false);
+    s.console.MoveCursor(10, 5);
+    s.console.PrintText("Z", false);
+    EXPECT_EQ(s.display.Scrolls(), 0);
+    EXPECT_EQ(s.display.Row(24), Letters(80));
+    EXPECT_EQ(s.display.Row(10), Padded("    Z"));
+  }
+  {
+    SCOPED_TRACE("text running past row 24 scrolls once per new row");
+    OnDisplay s;
+    s.console.MoveCursor(24, 1);
+    s.console.PrintText(Letters(200), false);
+    EXPECT_EQ(s.display.Scrolls(), 2);
+    EXPECT_EQ(s.display.Row(22), Letters(80));
+    EXPECT_EQ(s.display.Row(23), Letters(200).substr(80, 80));
+    EXPECT_EQ(s.display.Row(24), Padded(Letters(200).substr(160)));
+    EXPECT_EQ(s.display.Row(25), Padded(""));
+  }
+}
+
+TEST(Console, NewLineAtTheBottom) {
+  struct Case {
+    const char* name;
+    int row;
+    int scrolls;
+    CellPosition cursor;
+  };
+  for (const Case& c : {Case{"row 23 goes to row 24", 23, 0, {24, 1}}, Case{"row 24 scrolls", 24, 1, {24, 1}},
+                        Case{"row 25 scrolls the region and goes to row 24", 25, 1, {24, 1}}}) {
+    SCOPED_TRACE(c.name);
+    OnDisplay s;
+    auto rows = NumberRows(s.display);
+    s.console.MoveCursor(c.row, 5);
+    s.console.PrintText("", true);
+    EXPECT_EQ(s.display.Scrolls(), c.scrolls);
+    EXPECT_EQ(s.display.Row(25), rows[24]);
+    EXPECT_EQ(s.display.Row(24), c.scrolls == 0 ? rows[23] : Padded(""));
+    EXPECT_EQ(s.display.Row(1), rows[c.scrolls]);
+    EXPECT_EQ(CursorOf(s.console, s.display), c.cursor);
+  }
+  {
+    SCOPED_TRACE("a full row 25 wraps into the region");
+    OnDisplay s;
+    s.console.MoveCursor(25, 1);
+    s.console.PrintText(Letters(81), false);
+    EXPECT_EQ(s.display.Row(25), Letters(80));
+    EXPECT_EQ(s.display.Row(24), Padded(Letters(81).substr(80)));
+    EXPECT_EQ(s.display.Scrolls(), 1);
+  }
+}
+
+TEST(Console, Tabs) {
+  struct Case {
+    const char* name;
+    std::string before;  // printed from (10, 1) in the same text as the tab
+    int column;          // where the tab starts (after `before` when that is set)
+    std::string row10, row11;
+  };
+  const std::string dots(80, '.');
+  const std::vector<Case> cases = {
+      {"column 1 to 9", "", 1, "        @" + dots.substr(9), dots},
+      {"column 5 to 9", "", 5, "....    @" + dots.substr(9), dots},
+      {"column 9 to 17", "", 9, "........        @" + dots.substr(17), dots},
+      {"column 80 to 81", "", 80, dots.substr(0, 79) + " ", "@" + dots.substr(1)},
+      {"column 81 wraps, then 8 blanks", Letters(80), 0, Letters(80), "        @" + dots.substr(9)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnDisplay s;
+    FillWithDots(s.display);
+    s.console.MoveCursor(10, c.before.empty() ? c.column : 1);
+    s.console.PrintText(c.before + "\t", false);
+    s.console.PrintText("@", false);
+    EXPECT_EQ(s.display.Row(10), c.row10);
+    EXPECT_EQ(s.display.Row(11), c.row11);
+  }
+}
+
+TEST(Console, ControlBytesThatMoveOrClear) {
+  {
+    SCOPED_TRACE("form feed clears everything, rest at row 1");
+    OnDisplay s;
+    FillWithDots(s.display);
+    s.console.MoveCursor(10, 5);
+    s.console.PrintText("ab\fcd", false);
+    auto expected = BlankScreen();
+    Put(expected, 1, 1, "cd");
+    EXPECT_EQ(s.display.Screen(), expected);
+    EXPECT_EQ(CursorOf(s.console, s.display), (CellPosition{1, 3}));
+  }
+  {
+    SCOPED_TRACE("vertical tab goes to row 1 without erasing");
+    OnDisplay s;
+    FillWithDots(s.display);
+    s.console.MoveCursor(10, 5);
+    s.console.PrintText("ab\vcd", false);
+    std::vector<std::string> expected(25, std::string(80, '.'));
+    Put(expected, 10, 5, "ab");
+    Put(expected, 1, 1, "cd");
+    EXPECT_EQ(s.display.Screen(), expected);
+  }
+  {
+    SCOPED_TRACE("line feed and carriage return each go to the next row");
+    OnDisplay s;
+    s.console.MoveCursor(10, 5);
+    s.console.PrintText("ab\ncd\ref", false);
+    auto expected = BlankScreen();
+    Put(expected, 10, 5, "ab");
+    Put(expected, 11, 1, "cd");
+    Put(expected, 12, 1, "ef");
+    EXPECT_EQ(s.display.Screen(), expected);
+  }
+  {
+    SCOPED_TRACE("bell sounds and writes nothing");
+    OnDisplay s;
+    s.console.MoveCursor(10, 5);
+    s.console.PrintText("a\ab", false);
+    EXPECT_EQ(s.display.Bells(), 1);
+    EXPECT_EQ(s.display.Row(10), Padded("    ab"));
+  }
+}
+
+TEST(Console, CursorKeys) {
+  struct Case {
+    const char* name;
+    int row;
+    bool fullRow;  // start at column 81 of `row`, else at `column`
+    int column;
+    char key;
+    CellPosition cursor;
+  };
+  const std::vector<Case> cases = {
+      {"right", 10, false, 5, '\x1c', {10, 6}},
+      {"right from 79", 10, false, 79, '\x1c', {10, 80}},
+      {"right from 80 to the next row", 10, false, 80, '\x1c', {11, 1}},
+      {"right from 81 to the next row", 10, true, 0, '\x1c', {11, 1}},
+      {"right from 80 on row 23", 23, false, 80, '\x1c', {24, 1}},
+      {"right from 80 on row 24 stays", 24, false, 80, '\x1c', {24, 80}},
+      {"right from 81 on row 24 stays", 24, true, 0, '\x1c', {24, 81}},
+      {"right from 80 on row 25 stays", 25, false, 80, '\x1c', {25, 80}},
+      {"left", 10, false, 5, '\x1d', {10, 4}},
+      {"left from 81", 10, true, 0, '\x1d', {10, 80}},
+      {"left from 1 to the row above", 10, false, 1, '\x1d', {9, 80}},
+      {"left from 1 on row 24", 24, false, 1, '\x1d', {23, 80}},
+      {"left from 1 on row 1 stays", 1, false, 1, '\x1d', {1, 1}},
+      {"left from 1 on row 25 stays", 25, false, 1, '\x1d', {25, 1}},
+      {"up", 10, false, 5, '\x1e', {9, 5}},
+      {"up from row 24", 24, false, 5, '\x1e', {23, 5}},
+      {"up on row 1", 1, false, 5, '\x1e', {1, 5}},
+      {"up on row 25", 25, false, 5, '\x1e', {25, 5}},
+      {"up keeps column 81", 10, true, 0, '\x1e', {9, 81}},
+      {"down", 10, false, 5, '\x1f', {11, 5}},
+      {"down from row 23", 23, false, 5, '\x1f', {24, 5}},
+      {"down on row 24 does not scroll", 24, false, 5, '\x1f', {24, 5}},
+      {"down on row 25", 25, false, 5, '\x1f', {25, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnDisplay s;
+    if (c.fullRow) {
+      s.console.MoveCursor(c.row, 1);
+      s.console.PrintText(Letters(80) + c.key, false);
+    } else {
+      s.console.MoveCursor(c.row, c.column);
+      s.console.PrintText(std::string(1, c.key), false);
+    }
+    EXPECT_EQ(s.display.Scrolls(), 0);
+    EXPECT_EQ(CursorOf(s.console, s.display), c.cursor);
+  }
+}
+
+TEST(Console, BytesShownAsCharacters) {
+  const std::string shown("\x00\x01\x06\x08\x0e\x1a\x1b\x7f\x80\xb0\xff", 11);
+  OnDisplay s;
+  s.console.MoveCursor(10, 5);
+  s.console.PrintText(shown, false);
+  EXPECT_EQ(s.display.Row(10), Padded("    " + shown));
+  EXPECT_EQ(s.display.Bells(), 0);
+  EXPECT_EQ(CursorOf(s.console, s.display), (CellPosition{10, 16}));
+}
+
+TEST(Console, ClearScreenBlanksEveryRow) {
+  OnDisplay s;
+  FillWithDots(s.display);
+  s.console.MoveCursor(20, 30);
+  s.console.ClearScreen();
+  EXPECT_EQ(s.display.Screen(), BlankScreen());
+  EXPECT_EQ(CursorOf(s.console, s.display), (CellPosition{1, 1}));
+}
+
+TEST(Console, MoveCursorLimits) {
+  struct Case {
+    int row, column, code;
+  };
+  const std::vector<Case> cases = {{25, 1, 0},  {1, 80, 0},  {25, 80, 0}, {1, 1, 0},     {26, 1, 5},
+                                   {0, 1, 5},   {1, 0, 5},   {1, 81, 5},  {-1, 5, 5},    {5, -1, 5},
+                                   {256, 1, 5}, {1, 256, 5}, {0, 0, 5},   {-32768, 1, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("MoveCursor(" + std::to_string(c.row) + ", " + std::to_string(c.column) + ")");
+    OnDisplay s;
+    s.console.MoveCursor(10, 5);
+    EXPECT_EQ(RunErrorCode([&] { s.console.MoveCursor(c.row, c.column); }), c.code);
+    const CellPosition expected = c.code == 0 ? CellPosition{c.row, c.column} : CellPosition{10, 5};
+    EXPECT_EQ(CursorOf(s.console, s.display), expected);
+  }
+}
+
+TEST(Console, OtherScreenSizes) {
+  {
+    SCOPED_TRACE("40 columns");
+    OnDisplay s(40, 25);
+    EXPECT_EQ(RunErrorCode([&] { s.console.MoveCursor(1, 41); }), 5);
+    s.console.MoveCursor(3, 30);
+    s.console.PrintText("Brindlewheat v1.0", true);  // 17 > 11 left: next row
+    EXPECT_EQ(s.display.Row(3), Padded("", 40));
+    EXPECT_EQ(s.display.Row(4), Padded("Brindlewheat v1.0", 40));
+    s.console.MoveCursor(10, 1);
+    s.console.PrintText(Letters(50) + "\t@", false);
+    EXPECT_EQ(s.display.Row(10), Letters(40));
+    EXPECT_EQ(s.display.Row(11), Padded(Letters(50).substr(40) + "      @", 40));
+  }
+  {
+    SCOPED_TRACE("50 columns: a tab stops at the end of the row");
+    OnDisplay s(50, 25);
+    FillWithDots(s.display);
+    s.console.MoveCursor(10, 49);
+    s.console.PrintText("\t", false);
+    s.console.PrintText("@", false);
+    EXPECT_EQ(s.display.Row(10), std::string(48, '.') + "  ");
+    EXPECT_EQ(s.display.Row(11), "@" + std::string(49, '.'));
+  }
+  {
+    SCOPED_TRACE("43 rows: row 43 is kept apart");
+    OnDisplay s(80, 43);
+    auto rows = NumberRows(s.display);
+    EXPECT_EQ(RunErrorCode([&] { s.console.MoveCursor(44, 1); }), 5);
+    s.console.MoveCursor(43, 1);
+    s.console.PrintText("x", true);
+    EXPECT_EQ(s.display.Scrolls(), 1);
+    EXPECT_EQ(s.display.Row(43), "x" + rows[42].substr(1));
+    EXPECT_EQ(s.display.Row(42), Padded(""));
+    EXPECT_EQ(s.display.Row(41), rows[41]);
+    EXPECT_EQ(CursorOf(s.console, s.display), (CellPosition{42, 1}));
+  }
+}
+
+TEST(Console, PrintNumberAddsABlank) {
+  OnDisplay s;
+  FillWithDots(s.display);
+  s.console.MoveCursor(15, 1);
+  s.console.PrintNumber(1234);
+  EXPECT_EQ(s.display.Row(15), " 1234 " + std::string(74, '.'));
+  EXPECT_EQ(CursorOf(s.console, s.display), (CellPosition{15, 7}));
+  {
+    SCOPED_TRACE("the blank counts in the fit rule");
+    OnDisplay t;
+    t.console.MoveCursor(15, 75);
+    t.console.PrintNumber(1234);  // 6 bytes, 6 left: fits
+    t.console.MoveCursor(16, 76);
+    t.console.PrintNumber(1234);  // 5 left: next row
+    EXPECT_EQ(t.display.Row(15), Padded(std::string(74, ' ') + " 1234 "));
+    EXPECT_EQ(t.display.Row(16), Padded(""));
+    EXPECT_EQ(t.display.Row(17), Padded(" 1234 "));
+  }
+}
+
+TEST(Console, PlainTextsAreWrittenAsBlocks) {
+  struct Case {
+    const char* name;
+    int column;
+    std::string text;
+    int writes;
+  };
+  const std::vector<Case> cases = {
+      {"fitting text", 1, Letters(80), 1},
+      {"fitting text after a fit-rule new line", 78, Letters(5), 1},
+      {"text over two rows", 1, Letters(100), 2},
+      {"text over three rows", 1, Letters(161), 3},
+      {"runs between control bytes", 1, "ab\ncd\aef", 3},
+      {"tab is one run of blanks", 1, "ab\tcd", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnDisplay s;
+    s.console.MoveCursor(5, c.column);
+    s.console.PrintText(c.text, true);
+    EXPECT_EQ(s.display.WriteCalls(), c.writes);
+  }
+}
+
+TEST(Console, StartsWhereTheDisplayStood) {
+  {
+    SCOPED_TRACE("mid-screen");
+    OnDisplay s(80, 25, {10, 5});
+    auto rows = NumberRows(s.display);
+    EXPECT_FALSE(s.console.Used());
+    s.console.PrintText("ab", false);
+    EXPECT_TRUE(s.console.Used());
+    rows[9].replace(4, 2, "ab");
+    EXPECT_EQ(s.display.Screen(), rows);
+    EXPECT_EQ(s.display.Scrolls(), 0);
+  }
+  {
+    SCOPED_TRACE("on row 25: row 24, after one scroll at the first operation");
+    OnDisplay s(80, 25, {25, 7});
+    auto rows = NumberRows(s.display);
+    EXPECT_EQ(s.display.Scrolls(), 0);
+    EXPECT_EQ(s.display.HideCalls(), 0);
+    s.console.PrintText("ab", false);
+    EXPECT_EQ(s.display.Scrolls(), 1);
+    EXPECT_EQ(s.display.Row(23), rows[23]);
+    EXPECT_EQ(s.display.Row(24), Padded("      ab"));
+    EXPECT_EQ(s.display.Row(25), rows[24]);
+    s.console.PrintText("cd", false);
+    EXPECT_EQ(s.display.Scrolls(), 1);
+  }
+  {
+    SCOPED_TRACE("on row 25, first operation MoveCursor");
+    OnDisplay s(80, 25, {25, 1});
+    s.console.MoveCursor(3, 3);
+    EXPECT_EQ(s.display.Scrolls(), 1);
+  }
+}
+
+TEST(Console, DisplayCursorHiddenWhileUsed) {
+  OnDisplay s;
+  EXPECT_EQ(s.display.HideCalls(), 0);
+  s.console.MoveCursor(2, 2);
+  s.console.PrintText("ab", true);
+  s.console.ClearScreen();
+  EXPECT_TRUE(s.display.CursorHidden());
+  EXPECT_EQ(s.display.HideCalls(), 1);
+
+  s.console.MoveCursor(16, 1);
+  s.console.EndConsole();
+  EXPECT_FALSE(s.display.CursorHidden());
+  EXPECT_EQ(s.display.ShownAt(), (CellPosition{16, 1}));
+}
+
+TEST(Console, EndConsoleShowsAFullRowAtItsLastColumn) {
+  OnDisplay s;
+  s.console.MoveCursor(5, 1);
+  s.console.PrintText(Letters(80), false);
+  s.console.EndConsole();
+  EXPECT_EQ(s.display.ShownAt(), (CellPosition{5, 80}));
+}
+
+TEST(Console, UnusedConsoleTouchesNothing) {
+  OnDisplay s(80, 25, {25, 3});
+  s.console.PrepareForBypass();
+  s.console.NoteBypassLineEnd();
+  s.console.EndConsole();
+  EXPECT_FALSE(s.console.Used());
+  EXPECT_EQ(s.display.HideCalls(), 0);
+  EXPECT_EQ(s.display.Scrolls(), 0);
+  EXPECT_FALSE(s.display.ShownAt().has_value());
+  EXPECT_TRUE(s.display.Detaches().empty());
+}
+
+TEST(Console, BypassLineEnds) {
+  struct Case {
+    int row, column;
+    CellPosition after;
+  };
+  for (const Case& c : {Case{10, 5, {11, 1}}, Case{23, 80, {24, 1}}, Case{24, 3, {24, 1}}, Case{25, 3, {24, 1}}}) {
+    SCOPED_TRACE("from (" + std::to_string(c.row) + ", " + std::to_string(c.column) + ")");
+    OnDisplay s;
+    s.console.MoveCursor(c.row, c.column);
+    s.console.PrepareForBypass();
+    s.console.NoteBypassLineEnd();
+    EXPECT_EQ(s.display.Detaches(), (std::vector<CellPosition>{{c.row, c.column}}));
+    EXPECT_EQ(s.display.WriteCalls(), 0);
+    EXPECT_EQ(s.display.Scrolls(), 0);
+    s.console.EndConsole();
+    EXPECT_EQ(s.display.ShownAt(), c.after);
+  }
+  {
+    SCOPED_TRACE("detached at a full row's last column");
+    OnDisplay s;
+    s.console.MoveCursor(5, 1);
+    s.console.PrintText(Letters(80), false);
+    s.console.PrepareForBypass();
+    EXPECT_EQ(s.display.Detaches(), (std::vector<CellPosition>{{5, 80}}));
+    s.console.NoteBypassLineEnd();
+    s.console.EndConsole();
+    EXPECT_EQ(s.display.ShownAt(), (CellPosition{6, 1}));
+  }
+}
+
+// The route taken when standard output is not the console.
+struct Redirected {
+  MemoryDisplay display;
+  MemoryByteSink sink;
+  Console console{display, sink, false};
+};
+
+TEST(ConsoleRedirected, PrintedBytesGoToStandardOutput) {
+  Redirected r;
+  r.console.MoveCursor(10, 5);
+  r.console.PrintText("ab", true);
+  EXPECT_EQ(r.sink.Bytes(), "ab\r\n");
+  r.console.MoveCursor(3, 3);
+  EXPECT_EQ(r.sink.Bytes(), "ab\r\n");
+  EXPECT_EQ(r.display.Screen(), BlankScreen());
+  EXPECT_EQ(r.display.WriteCalls(), 0);
+}
+
+TEST(ConsoleRedirected, BytesAndLineEnds) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;  // each printed without end of line
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"line feed and carriage return each become CR LF", {"a\nb\rc\r\nd"}, "a\r\nb\r\nc\r\n\r\nd"},
+      {"other control bytes pass unchanged",
+       {std::string("\a\b\t\v\f\x1c\x1f\x7f\xff\x00", 10)},
+       std::string("\a\b\t\v\f\x1c\x1f\x7f\xff\x00", 10)},
+      {"no wrap at column 80", {Letters(100)}, Letters(100)},
+      {"past column 80 the next text starts a line", {Letters(100), "b"}, Letters(100) + "\r\nb"},
+      {"80 bytes fill the row; the next byte starts a line", {Letters(80), "b"}, Letters(80) + "\r\nb"},
+      {"79 then 1 fit", {Letters(79), "b"}, Letters(79) + "b"},
+      {"79 then 2 do not", {Letters(79), "bc"}, Letters(79) + "\r\nbc"},
+      {"a text of 100 at column 1 gets no line end first", {Letters(100)}, Letters(100)},
+      {"tab to column 9, then 72 fit", {"\t", Letters(72)}, "\t" + Letters(72)},
+      {"tab to column 9, then 73 do not", {"\t", Letters(73)}, "\t\r\n" + Letters(73)},
+      {"tab from column 71 to 73, then 8 fit", {Letters(70) + "\t", Letters(8)}, Letters(70) + "\t" + Letters(8)},
+      {"tab from column 73 to 81, then 1 does not", {Letters(72) + "\t", "b"}, Letters(72) + "\t\r\nb"},
+      {"form feed and vertical tab restart the column",
+       {Letters(70) + "\f", Letters(80), "\v", Letters(80)},
+       Letters(70) + "\f" + Letters(80) + "\r\n\v" + Letters(80)},
+      {"line feed restarts the column", {Letters(70) + "\n", Letters(80)}, Letters(70) + "\r\n" + Letters(80)},
+      {"an empty text at column 81 fits", {Letters(80), ""}, Letters(80)},
+      // The fit rule taken as it stands: past column 81 not even an empty text fits.
+      {"an empty text past column 81 starts a line", {Letters(81), ""}, Letters(81) + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Redirected r;
+    for (const std::string& text : c.texts) r.console.PrintText(text, false);
+    EXPECT_EQ(r.sink.Bytes(), c.bytes);
+    EXPECT_EQ(r.display.Bells(), 0);
+    EXPECT_EQ(r.display.Screen(), BlankScreen());
+  }
+}
+
+TEST(ConsoleRedirected, ClearingAndPlacingStillActOnTheDisplay) {
+  Redirected r;
+  FillWithDots(r.display);
+  r.console.PrintText("ab", false);
+  r.console.ClearScreen();
+  EXPECT_EQ(r.display.Screen(), BlankScreen());
+  EXPECT_EQ(r.sink.Bytes(), "ab");
+  EXPECT_EQ(RunErrorCode([&] { r.console.MoveCursor(26, 1); }), 5);
+  r.console.MoveCursor(16, 4);
+  r.console.PrintNumber(5);
+  EXPECT_EQ(r.sink.Bytes(), "ab 5 ");
+  EXPECT_EQ(CursorOf(r.console, r.display), (CellPosition{16, 4}));
+}
+
+TEST(ConsoleRedirected, FlushedBeforeBypassAndAtTheEnd) {
+  Redirected r;
+  r.console.PrintText("ab", false);
+  EXPECT_EQ(r.sink.Flushes(), 0);
+  r.console.PrepareForBypass();
+  EXPECT_EQ(r.sink.Flushes(), 1);
+  EXPECT_TRUE(r.display.Detaches().empty());
+  r.console.EndConsole();
+  EXPECT_EQ(r.sink.Flushes(), 2);
+}
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "screen/console.h"
+#include "screen/decimal_expansion.h"
+
+namespace bw {
+namespace {
+
+struct Case {
+  float value;
+  const char* text;
+};
+
+void ExpectTexts(const std::initializer_list<Case>& cases) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(NumberText(c.value), c.text)
+        << "value " << std::hexfloat << c.value << std::defaultfloat << " (" << c.value << ")";
+  }
+}
+
+TEST(NumberText, TableOfForms) {
+  ExpectTexts({
+      {0.0f, " 0"},
+      {5.0f, " 5"},
+      {1234.0f, " 1234"},
+      {-5.0f, "-5"},
+      {9999999.0f, " 9999999"},
+      {10000000.0f, " 1E+07"},
+      {12345678.0f, " 1.234568E+07"},
+      {16777216.0f, " 1.677722E+07"},
+      {0.5f, " .5"},
+      {123.456f, " 123.456"},
+      {0.0000001f, " .0000001"},
+      {0.00000015f, " 1.5E-07"},
+      {0.01234567f, " 1.234567E-02"},
+  });
+}
+
+TEST(NumberText, WholeNumbers) {
+  ExpectTexts({
+      {1.0f, " 1"},
+      {10.0f, " 10"},
+      {1000000.0f, " 1000000"},
+      {1234567.0f, " 1234567"},
+      {-9999999.0f, "-9999999"},
+      // Eight digits round on the eighth: 5 and more go up.
+      {12345675.0f, " 1.234568E+07"},
+      {12345674.0f, " 1.234567E+07"},
+      {12345665.0f, " 1.234567E+07"},
+      {16777215.0f, " 1.677722E+07"},
+      {16777214.0f, " 1.677721E+07"},
+      {10000005.0f, " 1.000001E+07"},
+      {-12345678.0f, "-1.234568E+07"},
+      // Whole numbers past 2^24 take the general way.
+      {16777218.0f, " 1.677722E+07"},
+      {100000000.0f, " 1E+08"},
+      {1e10f, " 1E+10"},
+      {-1e10f, "-1E+10"},
+  });
+}
+
+TEST(NumberText, SignOfZero) { ExpectTexts({{-0.0f, " 0"}}); }
+
+TEST(NumberText, FractionsAndRounding) {
+  ExpectTexts({
+      // The float nearest 1.9999999 is 1.99999988...: its eighth digit raises
+      // the seventh and the carry runs through to 2.
+      {1.9999999f, " 2"},
+      {-1.9999999f, "-2"},
+      // Seven nines raised become a 1 one place up, in fixed and exponent form.
+      {0.01f, " .01"},          // 9.999999776...E-03
+      {0.000001f, " .000001"},  // 9.999999974...E-07
+      {1e-8f, " 1E-08"},        // 9.999999939...E-09
+      {99999997952.0f, " 1E+11"},
+      {1000000.5f, " 1000001"},  // exactly 10000005 × 10^-1: a 5 rounds up
+      {123456.7f, " 123456.7"},
+      {1.234567f, " 1.234567"},
+      {0.1234567f, " .1234567"},
+      {0.1f, " .1"},
+      {-0.5f, "-.5"},
+      {-123.456f, "-123.456"},
+      {2.5f, " 2.5"},
+      // More than 7 places after the point take the exponent form.
+      {0.00012345f, " 1.2345E-04"},  // 1.234499941...E-04 rounds to 1.2345
+      {0.00000012f, " 1.2E-07"},
+      {-0.00000015f, "-1.5E-07"},
+  });
+}
+
+TEST(NumberText, ExtremesNeedTwoExponentDigits) {
+  ExpectTexts({
+      {std::numeric_limits<float>::max(), " 3.402823E+38"},
+      {std::numeric_limits<float>::min(), " 1.175494E-38"},
+      {std::numeric_limits<float>::denorm_min(), " 1.401298E-45"},
+      {-std::numeric_limits<float>::denorm_min(), "-1.401298E-45"},
+  });
+}
+
+TEST(NumberText, WholeNumbersBelowTenMillionAreTheirDigits) {
+  // Spread over the whole range, with the powers of ten and their neighbours.
+  for (std::uint32_t n = 1; n < 10000000; n = n < 100 ? n + 1 : n + 9973) {
+    ASSERT_EQ(NumberText(static_cast<float>(n)), " " + std::to_string(n)) << n;
+    ASSERT_EQ(NumberText(-static_cast<float>(n)), "-" + std::to_string(n)) << n;
+  }
+  for (std::uint32_t power = 10; power < 10000000; power *= 10) {
+    for (std::uint32_t n : {power - 1, power, power + 1}) {
+      ASSERT_EQ(NumberText(static_cast<float>(n)), " " + std::to_string(n)) << n;
+    }
+  }
+}
+
+// The expansion against the C library's correctly rounded conversion of the
+// same value (a float widens to a double exactly).
+TEST(DecimalExpansion, MatchesCorrectlyRoundedSixteenDigits) {
+  auto check = [](std::uint32_t bits) {
+    const auto value = std::bit_cast<float>(bits);
+    char printed[40];
+    std::snprintf(printed, sizeof printed, "%.15e", static_cast<double>(value));
+    // "d.ddddddddddddddde±xx"
+    std::string expected(1, printed[0]);
+    expected.append(printed + 2, 15);
+    const int expectedExponent = std::atoi(printed + 18) - 15;
+    const DecimalExpansion expansion = ExpandToSixteenDigits(value);
+    const std::string digits(expansion.digits.begin(), expansion.digits.end());
+    ASSERT_EQ(digits, expected) << printed << " bits " << std::hex << bits;
+    ASSERT_EQ(expansion.exponent, expectedExponent) << printed << " bits " << std::hex << bits;
+  };
+  // Every exponent field, with low, high and scattered significands.
+  for (std::uint32_t field = 0; field < 255; ++field) {
+    for (std::uint32_t significand : {0x000001u, 0x000002u, 0x7FFFFFu, 0x400000u, 0x123457u, 0x555555u}) {
+      if (field == 0 && significand == 0) continue;
+      check(field << 23 | significand);
+    }
+  }
+  for (std::uint32_t bits = 1; bits < 0x7F800000u; bits += 40009) check(bits);
+}
+
+}  // namespace
+}  // namespace bw
