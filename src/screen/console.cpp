@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "frame/run_error.h"
@@ -15,6 +17,23 @@ constexpr char kBlanks[kTabWidth + 1] = "        ";
 constexpr char kLineEnd[] = "\r\n";
 
 bool IsControl(char byte) { return static_cast<unsigned char>(byte) < 0x20; }
+
+// How many bytes from `from` on are no control bytes. Eight at a time: a word
+// holds a byte below 0x20 exactly when subtracting 0x20 from every byte
+// borrows out of a byte whose top bit was clear.
+std::size_t PlainRun(std::string_view text, std::size_t from) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  std::size_t end = from;
+  while (text.size() - end >= sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + end, sizeof word);
+    if (((word - kOnes * 0x20) & ~word & kHighs) != 0) break;
+    end += sizeof word;
+  }
+  while (end < text.size() && !IsControl(text[end])) ++end;
+  return end - from;
+}
 
 }  // namespace
 
@@ -105,10 +124,9 @@ void Console::PrintOnDisplay(std::string_view text, bool endLine) {
       ++i;
       continue;
     }
-    std::size_t end = i + 1;
-    while (end < text.size() && !IsControl(text[end])) ++end;
-    PutPlain(text.data() + i, end - i);
-    i = end;
+    const std::size_t run = PlainRun(text, i);
+    PutPlain(text.data() + i, run);
+    i += run;
   }
   if (endLine) NewLine();
 }
@@ -202,6 +220,11 @@ void Console::PrintToOutput(std::string_view text, bool endLine) {
   if (static_cast<std::int64_t>(text.size()) > columns_ - (outputColumn_ - 1) && outputColumn_ != 1) OutputLineEnd();
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    // A run without control bytes only moves the output column.
+    const std::size_t run = PlainRun(text, i);
+    outputColumn_ += static_cast<std::int64_t>(run);
+    i += run;
+    if (i == text.size()) break;
     switch (text[i]) {
       case '\n':
       case '\r':
