@@ -1,14 +1,15 @@
-// Runs one command and measures it for bench/compare:
+// Runs one command and measures it, for bench/compare:
 //
 //   run_measured [--in FILE] [--out FILE] [--pty COLUMNSxROWS] -- PROGRAM [ARG...]
 //
-// prints "SECONDS MAXRSS_KB TERMINAL_BYTES EXIT_STATUS" on one line of standard
-// error's place, standard output of this tool (the command's own output goes
-// to --out, to the pseudo-terminal, or to /dev/null). SECONDS is wall-clock
-// time from the fork to the reaping of the command; MAXRSS_KB is the kernel's
-// maximum resident set size of the command, the figure that `/usr/bin/time -v`
-// reports; TERMINAL_BYTES is the number of bytes the command sent to the
-// pseudo-terminal (0 without --pty).
+// prints one line, "SECONDS MAXRSS_KB TERMINAL_BYTES EXIT_STATUS USER_S SYSTEM_S":
+// the wall-clock time from the fork to the reaping of the command; its maximum
+// resident set size as the kernel reports it to wait4 (the figure that
+// `/usr/bin/time -v` shows); the number of bytes it sent to the
+// pseudo-terminal (0 without --pty); its exit status; its processor time in
+// user and in system mode. Without --pty the command's standard input comes
+// from --in and its standard output goes to --out (both /dev/null when not
+// given).
 //
 // With --pty the command runs with standard input, output and error on a fresh
 // pseudo-terminal of the given size, as its controlling terminal; this tool
@@ -148,6 +149,8 @@ int main(int argc, char** argv) {
   const double seconds = Now() - start;
   if (master >= 0) close(master);
   const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("%.6f %ld %llu %d\n", seconds, usage.ru_maxrss, terminalBytes, exitStatus);
+  const auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  std::printf("%.6f %ld %llu %d %.6f %.6f\n", seconds, usage.ru_maxrss, terminalBytes, exitStatus, cpu(usage.ru_utime),
+              cpu(usage.ru_stime));
   return 0;
 }
