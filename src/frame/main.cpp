@@ -1,18 +1,45 @@
-#include <cstdio>
-#include <string_view>
+#include <memory>
 
 #include "frame/program.h"
+#include "platform/display.h"
 #include "platform/file_system.h"
-#include "run/status_view.h"
+#include "platform/hidden_display.h"
+#include "platform/process.h"
+#include "platform/terminal.h"
+#include "screen/console.h"
+#include "screen/status_screen.h"
 #include "textfile/text_files.h"
 
+// The program entry. No command line is read.
+//
+// There is no operating-system version to check on this host: every system it
+// builds for has the file and terminal services the program uses.
+//
+// Nor is there a device-failure handler to put in place: a failure of the
+// device that the system reports while a file operation is under way (an I/O
+// error, a medium that went away) comes back as the failure of that very
+// operation, which the text-file layer turns into its RunError at once, with
+// no retry.
 int main() {
-  // There is no operating-system version to check on this host.
   auto fileSystem = bw::platform::MakeHostFileSystem();
   bw::TextFiles files(*fileSystem);
-  bw::SilentStatusView view;
-  return bw::RunProgram(files, view, [](std::string_view report) {
-    std::fwrite(report.data(), 1, report.size(), stdout);
-    std::fflush(stdout);
-  });
+
+  // Which sides are the console is decided here, once; the Console's output
+  // route follows the same decision.
+  auto process = bw::platform::MakeHostProcess();
+  const bool outputIsConsole = process->StandardOutputIsConsole();
+
+  std::unique_ptr<bw::platform::Display> display;
+  if (outputIsConsole) {
+    display = bw::platform::MakeTerminalDisplay();
+  } else {
+    // A redirected run shows nothing on the terminal: clearing and cursor
+    // placing act on a display that is not there.
+    display = std::make_unique<bw::platform::HiddenDisplay>();
+  }
+  auto standardOutput = bw::platform::MakeStandardOutputSink();
+  bw::Console console(*display, *standardOutput, outputIsConsole);
+  bw::StatusScreen statusScreen(console);
+
+  return bw::RunProgram({files, console, statusScreen, *process, *standardOutput});
 }

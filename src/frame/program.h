@@ -1,17 +1,36 @@
 #pragma once
 
-#include <functional>
-#include <string_view>
-
 namespace bw {
 
+class Console;
 class StatusView;
 class TextFiles;
 
-/// Runs the stripping pass and the common end: every file still open is closed
-/// as by Close, and each RunError, also one raised while closing, is reported
-/// through `writeReport`. Returns the exit status: 0 after a normal end, else
-/// the code of the last RunError reported.
-int RunProgram(TextFiles& files, StatusView& view, const std::function<void(std::string_view)>& writeReport);
+namespace platform {
+class ByteSink;
+class Process;
+}  // namespace platform
+
+/// What one run of the program works with. The entry builds these for the
+/// host; tests build them from in-memory twins.
+struct ProgramParts {
+  TextFiles& files;
+  Console& console;
+  StatusView& statusView;
+  platform::Process& process;
+  /// The Console's standard output; sent in full before break checking is
+  /// restored, so that no late write meets a closed pipe unprotected.
+  platform::ByteSink& standardOutput;
+};
+
+/// The program from the moment the Console holds the display: decides which
+/// sides are the console, switches break checking off, runs the stripping
+/// pass, reports a RunError on standard output (bypassing the Console), and
+/// ends as every run ends: every open file closed as by Close (a failure there
+/// is reported too), the key prompt after a report when a person watches the
+/// console, the Console ended, break checking restored.
+/// Returns the exit status: 0 after a normal end, the code of the last report
+/// after a fatal end, 128 + the signal when a request to terminate ended it.
+int RunProgram(const ProgramParts& parts);
 
 }  // namespace bw

@@ -11,6 +11,8 @@ void RequestTermination(int signal) {
   if (pendingSignal == 0) pendingSignal = signal;
 }
 
+void ClearTerminationRequest() { pendingSignal = 0; }
+
 int PendingTermination() { return pendingSignal; }
 
 void CheckTermination() {

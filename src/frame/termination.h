@@ -14,6 +14,10 @@ void RequestTermination(int signal);
 /// The signal recorded by RequestTermination, or 0.
 int PendingTermination();
 
+/// Forgets a recorded request. The program never calls it; tests do, so that
+/// each case starts without one.
+void ClearTerminationRequest();
+
 /// Throws Termination if a terminating signal has been recorded.
 void CheckTermination();
 

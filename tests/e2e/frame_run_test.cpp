@@ -1,0 +1,271 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+#include "report_lines.h"
+
+namespace bw::e2e {
+namespace {
+
+const std::string kIndent31(31, ' ');
+const std::string kFilesLine = kIndent31 + "Files: 14 files in this archive";
+
+std::string Crlf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string Settings(const std::string& listPath, const std::string& column, const std::string& action = "F") {
+  return listPath + "\r\n" + column + "\r\n" + action + "\r\n";
+}
+
+// `count` entry lines of 40 bytes or more, none of them indented, numbered from `first`.
+std::vector<std::string> Entries(int count, int first = 0) {
+  std::vector<std::string> lines;
+  for (int i = first; i < first + count; ++i)
+    lines.push_back("ENTRY" + std::to_string(100000 + i) + ".ZIP   202574 02-01-93 An archive");
+  return lines;
+}
+
+std::size_t Count(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+  return count;
+}
+
+// What follows the last report of `message` in the output, from its CR LF on.
+std::string FromLastReport(const std::string& output, const std::string& message) {
+  const std::size_t at = output.rfind("\r\n" + message + " in module ");
+  return at == std::string::npos ? std::string() : output.substr(at);
+}
+
+// The messages of the report lines that `text` consists of, or a note of what
+// it holds instead.
+std::vector<std::string> Messages(const std::string& text) {
+  const auto lines = testing::ParseReports(text);
+  if (!lines) return {"not report lines: " + text};
+  std::vector<std::string> messages;
+  for (const auto& line : *lines) messages.push_back(line.message);
+  return messages;
+}
+
+// The report lines at the end of `output`, from the last one of `message` on.
+std::vector<testing::ReportLine> ReportsFrom(const std::string& output, const std::string& message) {
+  return testing::ParseReports(FromLastReport(output, message)).value_or(std::vector<testing::ReportLine>{});
+}
+
+struct Exit {
+  bool exited = false;  ///< ended by exit, not killed by a signal
+  int status = -1;      ///< the exit status, or the signal that killed it
+};
+
+Exit Wait(pid_t child) {
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return {};
+  if (WIFEXITED(status)) return {true, WEXITSTATUS(status)};
+  return {false, WTERMSIG(status)};
+}
+
+// Starts the program in `directory` with standard input from /dev/null and
+// standard output on `output`.
+pid_t Start(const std::string& directory, int output) {
+  const std::string program = ProgramPath();
+  const pid_t child = fork();
+  if (child == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    if (in < 0 || chdir(directory.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(output, 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return child;
+}
+
+// Every failure that can be made to happen on this host, with standard output
+// in a file: one report line at the very end, the code as exit status, and
+// DIR.SAV as the failure left it.
+TEST(FatalEnd, EachFailureReportsItselfOnceWithItsCode) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> settings;
+    std::string message;
+    int code;
+    bool beforeFrame;  // nothing is drawn before the report
+    std::optional<std::string> dirSav;
+    std::function<void(const TempDir&)> prepare;
+  };
+  const std::string list = Crlf(Entries(20)) + Crlf({kFilesLine, "LAST.ZIP"});
+  const std::string copied = Crlf(Entries(20));
+  const auto dirSavIsDevFull = [](const TempDir& dir) {
+    ASSERT_EQ(symlink("/dev/full", (dir / "DIR.SAV").c_str()), 0);
+  };
+  const Case cases[] = {
+      {"settings file missing", std::nullopt, "File not found", 53, true, std::nullopt, nullptr},
+      {"settings end early", "UPLOADS.LST\r\n32\r\n", "Input past end of file", 62, true, std::nullopt, nullptr},
+      {"marker column 0", Settings("UPLOADS.LST", "0"), "Illegal function call", 5, false, copied, nullptr},
+      {"marker column 40000", Settings("UPLOADS.LST", "40000"), "Overflow", 6, false, copied, nullptr},
+      {"marker column 1E39", Settings("UPLOADS.LST", "1E39"), "Overflow", 6, true, std::nullopt, nullptr},
+      {"marker column 1.5%", Settings("UPLOADS.LST", "1.5%"), "Type mismatch", 13, true, std::nullopt, nullptr},
+      {"list missing", Settings("NOSUCH.LST", "32"), "File not found", 53, false, std::nullopt, nullptr},
+      {"list path empty", Settings("", "32"), "Bad file name or number", 52, false, std::nullopt, nullptr},
+      {"list name not valid", Settings("A+B.LST", "32"), "Bad file name", 64, false, std::nullopt, nullptr},
+      {"list in a missing directory", Settings("NODIR\\UPLOADS.LST", "32"), "Path not found", 76, false, std::nullopt,
+       nullptr},
+      {"list is DIR.SAV", Settings("dir.sav", "32"), "File already open", 55, false, "OLD\r\n",
+       [](const TempDir& dir) { WriteFile(dir / "DIR.SAV", "OLD\r\n"); }},
+      {"list on a drive that is not there", Settings("D:\\X", "32"), "Device unavailable", 68, false, std::nullopt,
+       nullptr},
+      {"DIR.SAV on a full disk", Settings("UPLOADS.LST", "32"), "Disk full", 61, false, std::nullopt, dirSavIsDevFull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (c.settings) WriteFile(dir / "BRNDL.CFG", *c.settings);
+    WriteFile(dir / "UPLOADS.LST", list);
+    if (c.prepare) c.prepare(dir);
+    const RunResult result = RunIn(dir.path());
+    EXPECT_EQ(result.exitStatus, c.code);
+    const std::string report = FromLastReport(result.output, c.message);
+    EXPECT_EQ(Messages(report), std::vector<std::string>{c.message}) << result.output;
+    if (c.beforeFrame) {
+      EXPECT_EQ(report, result.output) << "nothing but the report";
+    }
+    EXPECT_EQ(Count(result.output, " in module "), 1u) << result.output;
+    EXPECT_EQ(Count(result.output, "Hit any key"), 0u) << "no prompt with standard input redirected";
+    if (c.prepare == nullptr) {
+      EXPECT_EQ(FileExists(dir / "DIR.SAV"), c.dirSav.has_value());
+    }
+    if (c.dirSav) {
+      EXPECT_EQ(ReadFile(dir / "DIR.SAV"), *c.dirSav);
+    }
+    EXPECT_EQ(ReadFile(dir / "UPLOADS.LST"), list) << "the list is only read";
+  }
+}
+
+// DIR.SAV on a full disk and a marker column of 0: the marker test fails
+// first with lines still buffered, and their writing at the close fails next.
+// Two reports at the first one's location, and nothing after them.
+TEST(FatalEnd, FailureWhileClosingGivesASecondReportAtTheSameLocation) {
+  TempDir dir;
+  WriteFile(dir / "BRNDL.CFG", Settings("UPLOADS.LST", "0"));
+  WriteFile(dir / "UPLOADS.LST", Crlf({"ONE.ZIP", "TWO.ZIP", kFilesLine, "THREE.ZIP"}));
+  ASSERT_EQ(symlink("/dev/full", (dir / "DIR.SAV").c_str()), 0);
+  const RunResult result = RunIn(dir.path());
+  EXPECT_EQ(result.exitStatus, 61);
+  const std::string reports = FromLastReport(result.output, "Illegal function call");
+  EXPECT_EQ(Messages(reports), (std::vector<std::string>{"Illegal function call", "Disk full"})) << result.output;
+  EXPECT_EQ(Count(result.output, " in module "), 2u) << result.output;
+  const auto lines = ReportsFrom(result.output, "Illegal function call");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].segment + ":" + lines[0].offset, lines[1].segment + ":" + lines[1].offset);
+}
+
+// The offset tells the module's calls apart and does not change between runs:
+// the column conversion of the "Files: " test is another call than that of
+// the "Uploaded by: " test.
+TEST(FatalEnd, OffsetIsFixedPerCall) {
+  const auto columnFailureOffset = [](const std::string& action) {
+    TempDir dir;
+    WriteFile(dir / "BRNDL.CFG", Settings("UPLOADS.LST", "0", action));
+    WriteFile(dir / "UPLOADS.LST", Crlf({kFilesLine}));
+    const RunResult result = RunIn(dir.path());
+    EXPECT_EQ(result.exitStatus, 5) << result.output;
+    const auto lines = ReportsFrom(result.output, "Illegal function call");
+    return lines.size() == 1 ? lines[0].offset : std::string("no single report: ") + result.output;
+  };
+  const std::string files = columnFailureOffset("F");
+  ASSERT_EQ(files.size(), 4u) << files;
+  EXPECT_EQ(columnFailureOffset("F"), files);
+  const std::string uploaded = columnFailureOffset("U");
+  ASSERT_EQ(uploaded.size(), 4u) << uploaded;
+  EXPECT_NE(uploaded, files);
+}
+
+TEST(NormalEnd, WritesNothingAfterTheSummary) {
+  TempDir dir;
+  WriteFile(dir / "BRNDL.CFG", ReadFile(SourcePath() + "/examples/BRNDL.CFG"));
+  WriteFile(dir / "UPLOADS.LST", ReadFile(SourcePath() + "/examples/UPLOADS.LST"));
+  const RunResult result = RunIn(dir.path());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(result.output.ends_with(" 35  lines read and  8  lines deleted.\r\n")) << result.output;
+  EXPECT_EQ(Count(result.output, " in module "), 0u);
+  EXPECT_EQ(Count(result.output, "Hit any key"), 0u);
+}
+
+// A reader that goes away early (`brindlewheat | head -c 1`) does not end the
+// run: the writes to the closed pipe fail unnoticed and DIR.SAV is written whole.
+TEST(NormalEnd, ClosedPipeOnStandardOutputDoesNotStopTheRun) {
+  TempDir dir;
+  const std::string list = Crlf(Entries(20000));
+  WriteFile(dir / "BRNDL.CFG", Settings("UPLOADS.LST", "32"));
+  WriteFile(dir / "UPLOADS.LST", list);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+  const pid_t child = Start(dir.path(), pipeEnds[1]);
+  close(pipeEnds[1]);
+  char first = 0;
+  EXPECT_EQ(read(pipeEnds[0], &first, 1), 1);
+  close(pipeEnds[0]);
+  const Exit exit = Wait(child);
+  EXPECT_TRUE(exit.exited) << "killed by signal " << exit.status;
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(ReadFile(dir / "DIR.SAV"), list);
+}
+
+// SIGTERM during a run that waits for its list (a named pipe that has not
+// ended) ends it between two lines: exit status 143, every file closed as by
+// Close, so DIR.SAV holds whole lines only, and no report.
+TEST(SignalEnd, TerminationEndsTheRunBetweenLines) {
+  TempDir dir;
+  WriteFile(dir / "BRNDL.CFG", Settings("UPLOADS.LST", "32"));
+  ASSERT_EQ(mkfifo((dir / "UPLOADS.LST").c_str(), 0600), 0);
+  const std::string output = dir / "stdout";
+  const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(out, 0);
+  const pid_t child = Start(dir.path(), out);
+  close(out);
+
+  // The program opens the list only after its signal handling is in place, so
+  // once this opening returns a SIGTERM can no longer kill it outright.
+  const int list = open((dir / "UPLOADS.LST").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(list, 0);
+  const std::string firstPart = Crlf(Entries(100));
+  ASSERT_EQ(write(list, firstPart.data(), firstPart.size()), static_cast<ssize_t>(firstPart.size()));
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  // More lines let a run blocked in its read go on to the next line, where it
+  // sees the request. They may find the reader gone.
+  struct sigaction ignore {};
+  struct sigaction before {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
+  const std::string secondPart = Crlf(Entries(100, 100));
+  [[maybe_unused]] const ssize_t written = write(list, secondPart.data(), secondPart.size());
+  // The end of the list comes only after the request, so a run that ignored
+  // it would end normally here instead of waiting forever.
+  close(list);
+  const Exit exit = Wait(child);
+  sigaction(SIGPIPE, &before, nullptr);
+
+  EXPECT_TRUE(exit.exited) << "killed by signal " << exit.status;
+  EXPECT_EQ(exit.status, 128 + SIGTERM);
+  const std::string dirSav = ReadFile(dir / "DIR.SAV");
+  EXPECT_TRUE((firstPart + secondPart).starts_with(dirSav)) << "only lines of the list, in order";
+  EXPECT_TRUE(dirSav.empty() || dirSav.ends_with("\r\n")) << "whole lines only";
+  EXPECT_LT(dirSav.size(), (firstPart + secondPart).size());
+  EXPECT_EQ(Count(ReadFile(output), " in module "), 0u);
+}
+
+}  // namespace
+}  // namespace bw::e2e
