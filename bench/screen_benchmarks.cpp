@@ -5,12 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "buffer_file_system.h"
 #include "platform/display.h"
+#include "platform/paced_terminal_display.h"
 #include "run/stripping_pass.h"
 #include "screen/console.h"
 #include "screen/status_screen.h"
@@ -152,5 +154,34 @@ void BM_StrippingPass_Display(benchmark::State& state) { PassOnScreen(state, tru
 void BM_StrippingPass_Redirected(benchmark::State& state) { PassOnScreen(state, false); }
 BENCHMARK(BM_StrippingPass_Display)->Arg(10000);
 BENCHMARK(BM_StrippingPass_Redirected)->Arg(10000);
+
+// The pass drawn on the terminal display as the program has it: the frame of
+// wanted cells, sent at about 30 frames a second; here the frames are only
+// counted.
+void BM_StrippingPass_Terminal(benchmark::State& state) {
+  const auto lines = static_cast<unsigned long long>(state.range(0));
+  const std::string list = bw::bench::MakeUploadList(lines);
+  bw::bench::BufferFileSystem fileSystem;
+  fileSystem.AddFile("C:\\BRNDL.CFG", "LIST.LST\r\n32\r\nB\r\n");
+  fileSystem.AddFile("C:\\LIST.LST", list);
+  CountingSink sink;
+  std::size_t sent = 0;
+  const auto clock = [] {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+  for (auto _ : state) {
+    bw::platform::PacedTerminalDisplay display(25, 80, clock,
+                                               [&sent](const char*, std::size_t count) { sent += count; });
+    bw::Console console(display, sink, true);
+    bw::StatusScreen screen(console);
+    bw::TextFiles files(fileSystem);
+    benchmark::DoNotOptimize(bw::RunStrippingPass(files, screen));
+  }
+  state.counters["terminal_bytes_per_pass"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
+}
+BENCHMARK(BM_StrippingPass_Terminal)->Arg(10000);
 
 }  // namespace
