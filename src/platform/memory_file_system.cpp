@@ -76,6 +76,13 @@ void MemoryFileSystem::Lock(std::string_view path) {
 
 void MemoryFileSystem::SetCapacity(char drive, std::size_t bytes) { drives_.at(drive).capacity = bytes; }
 
+void MemoryFileSystem::LimitReadSizes(std::string_view path, std::vector<std::size_t> sizes) {
+  if (sizes.empty() || std::find(sizes.begin(), sizes.end(), 0) != sizes.end()) {
+    throw std::invalid_argument("read sizes must be at least 1");
+  }
+  readLimits_[KeyOf(path)] = ReadLimits{std::move(sizes), 0};
+}
+
 void MemoryFileSystem::SetHandleLimit(std::size_t handles) { handleLimit_ = handles; }
 
 bool MemoryFileSystem::Exists(std::string_view path) const { return Find(KeyOf(path)) != nullptr; }
@@ -144,7 +151,13 @@ TransferResult MemoryFileSystem::Read(FileHandle file, char* buffer, std::size_t
   const std::string& data = open->node->data;
   const std::size_t available = data.size() - std::min(open->position, data.size());
   const std::size_t allowed = BytesBeforeFault(fault, size);
-  const std::size_t count = std::min(available, allowed);
+  std::size_t limit = size;
+  if (const auto found = readLimits_.find(open->path); found != readLimits_.end()) {
+    ReadLimits& limits = found->second;
+    limit = limits.sizes[limits.next];
+    limits.next = (limits.next + 1) % limits.sizes.size();
+  }
+  const std::size_t count = std::min({available, allowed, limit});
   std::memcpy(buffer, data.data() + open->position, count);
   open->position += count;
   if (fault) fault->bytes += count;

@@ -75,6 +75,11 @@ class MemoryFileSystem final : public FileSystem {
   /// Limits the bytes that the regular files of `drive` may hold together; a
   /// write that would go beyond stops there with kNoSpace.
   void SetCapacity(char drive, std::size_t bytes);
+  /// Makes the reads of `path` deliver at most the next of `sizes` bytes each,
+  /// in turn, starting again from the first once all were used: short counts
+  /// that are not the end of the file, as a pipe or a slow device gives them.
+  /// Each size must be at least 1, since a read of no bytes is the end.
+  void LimitReadSizes(std::string_view path, std::vector<std::size_t> sizes);
   /// Limits how many files may be open at once; a further opening or creation
   /// fails with kTooManyOpen.
   void SetHandleLimit(std::size_t handles);
@@ -117,6 +122,10 @@ class MemoryFileSystem final : public FileSystem {
     OpenAccess access = OpenAccess::kRead;
     std::size_t position = 0;
   };
+  struct ReadLimits {
+    std::vector<std::size_t> sizes;
+    std::size_t next = 0;
+  };
   struct FaultState {
     Fault fault;
     std::size_t calls = 0;
@@ -138,6 +147,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<char, Drive> drives_;
   std::map<std::string, std::shared_ptr<Node>> entries_;
   std::map<std::pair<std::string, MemoryOperation>, FaultState> faults_;
+  std::map<std::string, ReadLimits> readLimits_;
   std::map<std::string, PathActivity> activity_;
   std::map<FileHandle, OpenFile> handles_;
   std::optional<std::size_t> handleLimit_;

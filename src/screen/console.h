@@ -31,6 +31,9 @@ class Console {
   /// PrintText of NumberText(value) and one blank, without end of line.
   void PrintNumber(float value);
 
+  /// Where the next byte goes: row 1 to the last row, column 1 to one past
+  /// the last column (a full row whose move to the next has not happened).
+  platform::CellPosition Cursor() const { return {row_, column_}; }
   /// True once any operation above has run.
   bool Used() const;
   /// Before the fatal report bypasses the Console: whatever it holds is sent

@@ -147,6 +147,9 @@ std::string CanonicalForm(std::string_view typed, platform::FileSystem& fileSyst
   std::string_view path = typed;
   if (path.size() >= 2 && path[1] == ':') {
     form.drive = UpperCased(path[0]);
+    // A colon may follow only a drive letter; any other byte there would
+    // stand in the form as its drive (a control byte, a colon, a digit).
+    if (form.drive < 'A' || form.drive > 'Z') RaiseRunError(kBadFileName);
     path.remove_prefix(2);
   } else {
     form.drive = fileSystem.CurrentDrive();

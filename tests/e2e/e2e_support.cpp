@@ -53,10 +53,10 @@ bool FileExists(const std::string& path) {
   return fs::exists(fs::symlink_status(path, ignored));
 }
 
-RunResult RunIn(const std::string& directory) {
+RunResult RunIn(const std::string& directory, const RunOptions& options) {
   TempDir capture;
   const std::string outputPath = capture / "stdout";
-  const std::string program = ProgramPath();
+  const std::string program = options.program.empty() ? ProgramPath() : options.program;
   const pid_t child = fork();
   if (child == 0) {
     const int in = open("/dev/null", O_RDONLY);
@@ -64,6 +64,7 @@ RunResult RunIn(const std::string& directory) {
     if (in < 0 || out < 0 || chdir(directory.c_str()) != 0) _exit(127);
     dup2(in, 0);
     dup2(out, 1);
+    if (options.inChild && !options.inChild()) _exit(126);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

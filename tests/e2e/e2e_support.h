@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace bw::e2e {
@@ -37,8 +38,16 @@ struct RunResult {
   std::string output;    ///< everything written to standard output
 };
 
+/// What to run and how, besides the directory.
+struct RunOptions {
+  std::string program;  ///< the program to run; empty for ProgramPath()
+  /// Called in the child just before the program starts; false ends the
+  /// child with status 126 (for instance when it cannot switch users).
+  std::function<bool()> inChild;
+};
+
 /// Runs the program in `directory`, standard input from /dev/null and standard
 /// output into a file, and waits for it.
-RunResult RunIn(const std::string& directory);
+RunResult RunIn(const std::string& directory, const RunOptions& options = {});
 
 }  // namespace bw::e2e

@@ -136,6 +136,15 @@ std::vector<Case> Cases() {
       {"AB:C", e64},
       {"C:B:C", e64},
       {"A:B,C", e68},  // a relative path on a missing drive fails at the drive
+      // Only a letter may stand before the colon: anything else would be the drive of the form.
+      {"1:\\X", e64},
+      {"1:X", e64},
+      {"::\\X", e64},
+      {"@:\\X", e64},
+      {"[:X", e64},
+      {std::string("\x01:\\X"), e64},
+      {"\xCE:\\", e64},
+      {"z:\\X", "Z:\\X"},
       {std::string("A\x01") + "B", e64},
       {"A\tB", e64},
       {"A\x1F" "B", e64},

@@ -103,20 +103,29 @@ TEST_F(TextFilesTest, LinesAreGatheredByTheTable) {
       {Repeat('x', 512) + "\x1A" "zzz", {Repeat('x', 512)}},
       {Repeat('q', 2000) + "\r\n" + Repeat('r', 1500), {Repeat('q', 2000), Repeat('r', 1500)}},
   };
-  for (const LineCase& c : cases) {
-    MemoryFileSystem caseFs;
-    TextFiles caseFiles(caseFs);
-    caseFs.AddFile(kInput, c.content);
-    caseFiles.OpenForReading(kInput, 1);
-    std::vector<std::string> lines;
-    std::string line;
-    while (!caseFiles.AtEnd(1)) {
-      caseFiles.ReadLine(1, line);
-      lines.push_back(line);
+  // Full blocks, and reads that the host cuts short (as from a pipe), which
+  // put block boundaries between every pair of bytes.
+  const std::vector<std::vector<std::size_t>> readSizes = {{}, {1}, {3, 1, 7}, {511, 2}};
+  for (const std::vector<std::size_t>& sizes : readSizes) {
+    for (const LineCase& c : cases) {
+      MemoryFileSystem caseFs;
+      TextFiles caseFiles(caseFs);
+      caseFs.AddFile(kInput, c.content);
+      if (!sizes.empty()) caseFs.LimitReadSizes(kInput, sizes);
+      caseFiles.OpenForReading(kInput, 1);
+      std::vector<std::string> lines;
+      std::string line;
+      while (!caseFiles.AtEnd(1)) {
+        caseFiles.ReadLine(1, line);
+        lines.push_back(line);
+      }
+      EXPECT_EQ(lines, c.lines) << "content: " << Shown(c.content) << ", " << sizes.size() << " read sizes";
+      EXPECT_EQ(RunErrorCode([&] { caseFiles.ReadLine(1, line); }), 62) << "content: " << Shown(c.content);
+      if (sizes == std::vector<std::size_t>{1} && c.content.find('\x1A') == std::string::npos) {
+        EXPECT_GT(caseFs.Activity(kInput).readSizes.size(), c.content.size()) << "one byte a read, then the end";
+      }
+      caseFiles.Close(1);
     }
-    EXPECT_EQ(lines, c.lines) << "content: " << Shown(c.content);
-    EXPECT_EQ(RunErrorCode([&] { caseFiles.ReadLine(1, line); }), 62) << "content: " << Shown(c.content);
-    caseFiles.Close(1);
   }
 }
 
