@@ -66,20 +66,20 @@ void TerminalFrame::WriteCells(int row, int column, const char* bytes, std::size
   const int r = row - 1;
   const int c = column - 1;
   const int size = static_cast<int>(std::min<std::size_t>(count, static_cast<std::size_t>(columns_ - c)));
+  if (size <= 0) return;
   Cell* cells = WantedRow(r) + c;
-  int first = -1;
-  int last = -1;
-  // Only the cells that really change are marked, so that drawing the same
-  // text again leaves nothing to send.
+  // One branch-free pass that copies and notes whether anything changed, with
+  // the whole span marked: this runs for every field of every line, while the
+  // painting, which compares what is wanted with what was sent and so skips
+  // the cells that are the same, runs only at the frame rate. Drawing the same
+  // text again leaves nothing pending.
+  const auto* from = reinterpret_cast<const unsigned char*>(bytes);
+  unsigned changed = 0;
   for (int i = 0; i < size; ++i) {
-    const Cell value = static_cast<unsigned char>(bytes[i]);
-    if (cells[i] != value) {
-      cells[i] = value;
-      if (first < 0) first = i;
-      last = i;
-    }
+    changed |= static_cast<unsigned>(cells[i] ^ from[i]);
+    cells[i] = from[i];
   }
-  if (first >= 0) Damage(r, c + first, c + last);
+  if (changed != 0) Damage(r, c, c + size - 1);
 }
 
 void TerminalFrame::ClearRows(int firstRow, int lastRow) {

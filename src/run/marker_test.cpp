@@ -8,11 +8,23 @@ namespace bw {
 namespace {
 constexpr int kOverflow = 6;
 constexpr int kIllegalFunctionCall = 5;
+
+// To the nearest whole number, halves to the even one, as std::nearbyint does
+// in the default rounding mode, without the maths library: once 2^52 is
+// added, a double has no bits left for a fraction, so the addition itself
+// rounds, and taking 2^52 away again is exact. Larger values, infinities and
+// NaN are already whole or stay what they are. (The program needs nothing
+// else from the maths library, whose pages it then does not map.)
+double RoundHalfToEven(double value) {
+  constexpr double kNoFractionFrom = 4503599627370496.0;  // 2^52
+  if (!(std::fabs(value) < kNoFractionFrom)) return value;
+  return value < 0 ? (value - kNoFractionFrom) + kNoFractionFrom : (value + kNoFractionFrom) - kNoFractionFrom;
+}
+
 }  // namespace
 
 std::int16_t ColumnFromMarker(float markerColumn) {
-  // nearbyint rounds in the default mode, to nearest with halves to even.
-  const double rounded = std::nearbyint(static_cast<double>(markerColumn));
+  const double rounded = RoundHalfToEven(static_cast<double>(markerColumn));
   if (!(rounded >= -32768.0 && rounded <= 32767.0)) RaiseRunError(kOverflow);
   return static_cast<std::int16_t>(rounded);
 }

@@ -1,7 +1,10 @@
 #include "screen/console.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "frame/run_error.h"
@@ -15,6 +18,53 @@ constexpr char kBlanks[kTabWidth + 1] = "        ";
 constexpr char kLineEnd[] = "\r\n";
 
 bool IsControl(char byte) { return static_cast<unsigned char>(byte) < 0x20; }
+
+// Marks the top bit of each byte of `word` that lies below 0x20, and maybe of
+// bytes above the lowest such one: subtracting 0x20 from every byte borrows
+// out of a byte whose top bit was clear exactly when it was below 0x20. The
+// lowest mark is exact, as no borrow comes from the plain bytes beneath it.
+constexpr std::uint64_t ControlBytesIn(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  return (word - kOnes * 0x20) & ~word & (kOnes * 0x80);
+}
+
+// The offset in `word`, read from `bytes`, of its first control byte, or 8.
+std::size_t FirstControlIn(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  const std::uint64_t marks = ControlBytesIn(word);
+  if (marks == 0) return sizeof word;
+  if constexpr (std::endian::native == std::endian::little)
+    return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+  std::size_t offset = 0;
+  while (!IsControl(bytes[offset])) ++offset;
+  return offset;
+}
+
+// How many bytes from `from` on are no control bytes, looked at eight at a time.
+std::size_t PlainRun(std::string_view text, std::size_t from) {
+  constexpr std::size_t kStep = sizeof(std::uint64_t);
+  const char* const bytes = text.data();
+  const std::size_t size = text.size();
+  if (size - from < kStep) {
+    std::size_t end = from;
+    while (end < size && !IsControl(bytes[end])) ++end;
+    return end - from;
+  }
+  std::size_t at = from;
+  for (;;) {
+    const std::size_t offset = FirstControlIn(bytes + at);
+    if (offset != kStep) return at + offset - from;
+    at += kStep;
+    if (size - at < kStep) break;
+  }
+  if (at == size) return size - from;
+  // The last, shorter step takes the text's last eight bytes; those before
+  // `at` are known to be plain.
+  const std::size_t last = size - kStep;
+  const std::size_t offset = FirstControlIn(bytes + last);
+  return (offset == kStep ? size : last + offset) - from;
+}
 
 }  // namespace
 
@@ -105,10 +155,9 @@ void Console::PrintOnDisplay(std::string_view text, bool endLine) {
       ++i;
       continue;
     }
-    std::size_t end = i + 1;
-    while (end < text.size() && !IsControl(text[end])) ++end;
-    PutPlain(text.data() + i, end - i);
-    i = end;
+    const std::size_t run = PlainRun(text, i);
+    PutPlain(text.data() + i, run);
+    i += run;
   }
   if (endLine) NewLine();
 }
@@ -202,6 +251,11 @@ void Console::PrintToOutput(std::string_view text, bool endLine) {
   if (static_cast<std::int64_t>(text.size()) > columns_ - (outputColumn_ - 1) && outputColumn_ != 1) OutputLineEnd();
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    // A run without control bytes only moves the output column.
+    const std::size_t run = PlainRun(text, i);
+    outputColumn_ += static_cast<std::int64_t>(run);
+    i += run;
+    if (i == text.size()) break;
     switch (text[i]) {
       case '\n':
       case '\r':

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "frame/run_error.h"
@@ -24,7 +25,7 @@ enum ByteClass : std::uint8_t {
   kStored = 0,
   kCarriageReturn,  // ends the gathering, unless it follows an LF
   kDroppedNul,
-  kDataEnd,         // Ctrl-Z: the data ends here, and the byte stays
+  kDataEnd,  // Ctrl-Z: the data ends here, and the byte stays
   kDroppedLf,
   kEndingBlank,
   kEndingComma,
@@ -67,6 +68,28 @@ constexpr ClassTable MakeTable(Gathering gathering) {
 constexpr std::array<ClassTable, 4> kTables{MakeTable(Gathering::kLine), MakeTable(Gathering::kNumber),
                                             MakeTable(Gathering::kText), MakeTable(Gathering::kQuoted)};
 
+// Where the block of `file` holds its first NUL or Ctrl-Z from `from` on;
+// bufferCount when it holds none.
+std::size_t FindNulOrCtrlZ(const TextFile& file, std::size_t from) {
+  const char* const start = file.ioBuffer.data() + from;
+  const std::size_t count = file.bufferCount - from;
+  const void* nul = std::memchr(start, kNul, count);
+  const std::size_t upTo = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : count;
+  const void* ctrlZ = std::memchr(start, kCtrlZ, upTo);
+  return from + (ctrlZ ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - start) : upTo);
+}
+
+// The first byte from the buffer position on that is not simply stored in a
+// line: a CR, a NUL or a Ctrl-Z, or the end of the block. NULs and Ctrl-Zs are
+// rare and looked for once per block, so a line costs one search for its CR.
+const char* SkipLineRun(TextFile& file) {
+  if (file.nextNulOrCtrlZ < file.bufferPosition) file.nextNulOrCtrlZ = FindNulOrCtrlZ(file, file.bufferPosition);
+  const char* const cursor = file.ioBuffer.data() + file.bufferPosition;
+  const char* const stop = file.ioBuffer.data() + file.nextNulOrCtrlZ;
+  const void* cr = std::memchr(cursor, kCr, static_cast<std::size_t>(stop - cursor));
+  return cr ? static_cast<const char*>(cr) : stop;
+}
+
 // The reading side of one open file: its buffer, refilled a block at a time.
 class ByteReader {
  public:
@@ -102,6 +125,7 @@ class ByteReader {
       RaiseRunError(RunErrorCodeFor(FileOperation::kReadBlock, result.failure));
     }
     file_.bufferCount = result.count;
+    file_.nextNulOrCtrlZ = FindNulOrCtrlZ(file_, 0);
     if (result.count == 0) file_.dataEnded = true;
     return result.count != 0;
   }
@@ -119,8 +143,11 @@ void Store(std::string& itemText, const char* bytes, std::size_t count) {
   itemText.append(bytes, count);
 }
 
-// Takes bytes by the table of `gathering` until one ends the gathering.
-Ending GatherBytes(ByteReader& reader, Gathering gathering, std::string& itemText) {
+// Takes bytes by the table of `gathering` until one ends the gathering. Made
+// once for each kind, so that the line, read for every line of a list, has its
+// own loop.
+template <Gathering gathering>
+Ending GatherBytes(ByteReader& reader, std::string& itemText) {
   const ClassTable& table = kTables[static_cast<std::size_t>(gathering)];
   TextFile& file = reader.file();
   bool afterLf = false;
@@ -130,7 +157,11 @@ Ending GatherBytes(ByteReader& reader, Gathering gathering, std::string& itemTex
     const char* const runStart = buffer + file.bufferPosition;
     const char* const bufferEnd = buffer + file.bufferCount;
     const char* cursor = runStart;
-    while (cursor != bufferEnd && table[static_cast<unsigned char>(*cursor)] == kStored) ++cursor;
+    if constexpr (gathering == Gathering::kLine) {
+      cursor = SkipLineRun(file);
+    } else {
+      while (cursor != bufferEnd && table[static_cast<unsigned char>(*cursor)] == kStored) ++cursor;
+    }
     if (cursor != runStart) {
       Store(itemText, runStart, static_cast<std::size_t>(cursor - runStart));
       afterLf = cursor[-1] == kLf;
@@ -147,7 +178,7 @@ Ending GatherBytes(ByteReader& reader, Gathering gathering, std::string& itemTex
       case kCarriageReturn:
         if (!afterLf) return Ending::kCr;
         // A CR right behind an LF stays in a line and is dropped from an item.
-        if (gathering == Gathering::kLine) Store(itemText, cursor, 1);
+        if constexpr (gathering == Gathering::kLine) Store(itemText, cursor, 1);
         afterLf = false;
         break;
       case kDroppedLf:
@@ -164,6 +195,20 @@ Ending GatherBytes(ByteReader& reader, Gathering gathering, std::string& itemTex
         break;
     }
   }
+}
+
+Ending GatherBytesOf(Gathering gathering, ByteReader& reader, std::string& itemText) {
+  switch (gathering) {
+    case Gathering::kLine:
+      return GatherBytes<Gathering::kLine>(reader, itemText);
+    case Gathering::kNumber:
+      return GatherBytes<Gathering::kNumber>(reader, itemText);
+    case Gathering::kText:
+      return GatherBytes<Gathering::kText>(reader, itemText);
+    case Gathering::kQuoted:
+      break;
+  }
+  return GatherBytes<Gathering::kQuoted>(reader, itemText);
 }
 
 void SkipBlanks(ByteReader& reader) {
@@ -204,7 +249,7 @@ void Gather(ByteReader& reader, ItemKind kind, std::string& itemText) {
       gathering = Gathering::kQuoted;
     }
   }
-  TakeBehind(reader, GatherBytes(reader, gathering, itemText));
+  TakeBehind(reader, GatherBytesOf(gathering, reader, itemText));
 }
 
 }  // namespace

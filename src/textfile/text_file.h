@@ -30,6 +30,10 @@ struct TextFile {
   std::size_t bufferCount = 0;
   /// Reading: the next byte of ioBuffer to deliver.
   std::size_t bufferPosition = 0;
+  /// Reading: where the block holds its next NUL or Ctrl-Z at or after
+  /// bufferPosition (bufferCount when none), found once so that a line can be
+  /// scanned for its CR alone; looked for again once bufferPosition passes it.
+  std::size_t nextNulOrCtrlZ = 0;
   /// Reading: the end of the data has been met; it stays met until closing.
   bool dataEnded = false;
   /// Writing: the old content has still to be cut away before the first block.

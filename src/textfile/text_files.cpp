@@ -107,6 +107,15 @@ std::string TextFiles::ReadTextItem(int fileNumber) {
 void TextFiles::WriteLine(int fileNumber, std::string_view line) {
   TextFile& file = OpenFile(fileNumber);
   if (file.fileMode != FileMode::kWriting) RaiseRunError(54);
+  if (file.bufferCount + line.size() + sizeof kLineEnd <= kBlockSize) {
+    // Most lines fit into what is left of the block: one copy, and the block,
+    // even when now full, is written only when a further byte comes.
+    char* const at = file.ioBuffer.data() + file.bufferCount;
+    std::memcpy(at, line.data(), line.size());
+    std::memcpy(at + line.size(), kLineEnd, sizeof kLineEnd);
+    file.bufferCount += line.size() + sizeof kLineEnd;
+    return;
+  }
   Put(file, line.data(), line.size());
   Put(file, kLineEnd, sizeof kLineEnd);
 }

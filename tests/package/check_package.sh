@@ -31,12 +31,7 @@ for expected in Package=brindlewheat Version="$version" Architecture="$arch" Sec
   [ "$(field "$name")" = "${expected#*=}" ] || problem "$name is '$(field "$name")', not '${expected#*=}'"
 done
 field Maintainer | grep -q '^[^<]* <[^@> ]*@[^> ]*>$' || problem "Maintainer '$(field Maintainer)' is not 'Name <address>'"
-# The dependencies come from dpkg-shlibdeps, so they name the libraries that
-# the program is linked with, with their versions.
 depends=$(field Depends)
-for library in libc6 libstdc++6; do
-  echo "$depends" | grep -q "$library (>= " || problem "Depends '$depends' lacks a versioned $library"
-done
 description=$(field Description)
 [ "$(echo "$description" | wc -l)" -gt 2 ] || problem "the description has no long text: $description"
 
@@ -63,6 +58,16 @@ awk '
 root=$work/root
 rm -rf "$root"
 dpkg-deb -x "$deb" "$root"
+
+# The dependencies come from dpkg-shlibdeps, so they name the libraries that
+# the program is linked with, with their versions: the C library always, the
+# C++ runtime when it is not linked into the program (objdump comes with
+# binutils, which dpkg-shlibdeps needs as well).
+libraries=libc6
+if objdump -p "$root/usr/bin/brindlewheat" | grep -q 'NEEDED *libstdc++'; then libraries="$libraries libstdc++6"; fi
+for library in $libraries; do
+  echo "$depends" | grep -q "$library (>= " || problem "Depends '$depends' lacks a versioned $library"
+done
 
 # gzip -9n: no file name and no time stamp in the header, the best compression.
 for gz in "$root/usr/share/man/man1/brindlewheat.1.gz" "$root/usr/share/doc/brindlewheat/changelog.gz"; do

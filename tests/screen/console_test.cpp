@@ -596,4 +596,36 @@ TEST(ConsoleRedirected, FlushedBeforeBypassAndAtTheEnd) {
 }
 
 }  // namespace
+// Texts are scanned for control bytes several bytes at a time; wherever a
+// control byte stands, printing the text whole must give what printing it
+// byte by byte gives (the texts stay short of the row's end, where a lone
+// control byte would first get a line end of its own).
+TEST(Console, ControlBytesAreFoundAtEveryPlaceInALongText) {
+  const std::string bytes("\t\n\r\v\f\x1c\x1f\x00\x1b\a\x7f\x80\xa0\xff ", 15);
+  for (const char byte : bytes) {
+    for (std::size_t offset = 0; offset < 24; ++offset) {
+      std::string text = Letters(40);
+      text[offset] = byte;
+      SCOPED_TRACE("byte " + std::to_string(static_cast<unsigned char>(byte)) + " at " + std::to_string(offset));
+      for (const bool toDisplay : {true, false}) {
+        MemoryDisplay wholeDisplay;
+        MemoryDisplay singleDisplay;
+        MemoryByteSink wholeSink;
+        MemoryByteSink singleSink;
+        Console whole(wholeDisplay, wholeSink, toDisplay);
+        Console single(singleDisplay, singleSink, toDisplay);
+        whole.MoveCursor(10, 1);
+        single.MoveCursor(10, 1);
+        whole.PrintText(text, false);
+        for (const char b : text) single.PrintText(std::string_view(&b, 1), false);
+        // Where the next text starts tells the column apart on both routes.
+        whole.PrintText(Letters(45), false);
+        single.PrintText(Letters(45), false);
+        EXPECT_EQ(wholeDisplay.Screen(), singleDisplay.Screen()) << (toDisplay ? "display" : "redirected");
+        EXPECT_EQ(wholeSink.Bytes(), singleSink.Bytes()) << (toDisplay ? "display" : "redirected");
+      }
+    }
+  }
+}
+
 }  // namespace bw

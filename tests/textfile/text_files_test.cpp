@@ -129,6 +129,44 @@ TEST_F(TextFilesTest, LinesAreGatheredByTheTable) {
   }
 }
 
+// Lines are scanned several bytes at a time; the bytes that end or interrupt a
+// line must be found at every place in such a step and across steps.
+TEST_F(TextFilesTest, LineBytesAreFoundAtEveryPlaceInALongLine) {
+  const std::string tail = Repeat('s', 30);
+  for (std::size_t offset = 0; offset < 24; ++offset) {
+    const std::string head = Repeat('p', offset);
+    const std::vector<LineCase> cases = {
+        {head + "\r\n" + tail + "\r\n", {head, tail}},
+        {head + "\r" + tail, {head, tail}},
+        {head + std::string(1, '\0') + tail + "\r\n", {head + tail}},
+        {head + "\x1A" + tail + "\r\n", offset == 0 ? std::vector<std::string>{} : std::vector<std::string>{head}},
+        {head + "\n\r" + tail + "\r\n", {head + "\n\r" + tail}},
+    };
+    for (const LineCase& c : cases) {
+      MemoryFileSystem caseFs;
+      TextFiles caseFiles(caseFs);
+      caseFs.AddFile(kInput, c.content);
+      caseFiles.OpenForReading(kInput, 1);
+      std::vector<std::string> lines;
+      std::string line;
+      while (!caseFiles.AtEnd(1)) {
+        caseFiles.ReadLine(1, line);
+        lines.push_back(line);
+      }
+      EXPECT_EQ(lines, c.lines) << "content: " << Shown(c.content);
+    }
+  }
+  // Every other byte value is stored, the ones that differ from CR, NUL or
+  // Ctrl-Z in a single bit or only in the top bit included.
+  std::string others;
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte != '\r' && byte != 0x1A) others += static_cast<char>(byte);
+  }
+  OpenInput(others + others + "\r\n");
+  EXPECT_EQ(RestLine(), others + others);
+  EXPECT_EQ(RestLine(), std::nullopt);
+}
+
 TEST_F(TextFilesTest, AtEndLooksWithoutTakingAndReadsNoFurtherBlockOnceEnded) {
   OpenInput("abc");
   EXPECT_FALSE(files.AtEnd(1));
@@ -419,6 +457,9 @@ TEST_F(TextFilesTest, WriteLineAddsCrLfAndWritesBlocksOf512) {
       {"abc", {"abc"}, {5}},
       {"a full buffer waits for the next byte", {Repeat('x', 510)}, {512}},
       {"one byte beyond a block", {Repeat('x', 511)}, {512, 1}},
+      {"a line after a buffer of 511 bytes", {Repeat('x', 509), "ab"}, {512, 3}},
+      {"a line after a full buffer", {Repeat('x', 510), "ab"}, {512, 4}},
+      {"a line that fills the buffer after others", {Repeat('x', 254), Repeat('y', 254), "z"}, {512, 3}},
       {"a long line", {Repeat('x', 2000)}, {512, 512, 512, 466}},
       {"many lines", shortLines, {512, 512, 512, 512, 512, 440}},
       {"bytes pass unchanged", {std::string("\r\n\0\x1A\xff", 5), "  ,\"\t"}, {14}},
