@@ -26,6 +26,18 @@ OpenResult OpenHostFile(std::string_view canonicalPath, DWORD access, DWORD disp
 
 class Win32FileSystem final : public FileSystem {
  public:
+  // A failure of the disk (no medium in the drive, a medium of unknown type)
+  // would otherwise make Windows ask the user to retry in a message box, and a
+  // run from a script would wait for it: with critical errors failed, the
+  // operation fails at once and its reason becomes the RunError. Put back as
+  // found when the program is done with its files.
+  Win32FileSystem() : foundErrorMode_(::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)) {
+    ::SetErrorMode(foundErrorMode_ | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  }
+  ~Win32FileSystem() override { ::SetErrorMode(foundErrorMode_); }
+  Win32FileSystem(const Win32FileSystem&) = delete;
+  Win32FileSystem& operator=(const Win32FileSystem&) = delete;
+
   char CurrentDrive() override { return HostCurrentDrive(); }
 
   std::optional<std::string> CurrentDirectory(char drive) override { return CanonicalCurrentDirectory(drive); }
@@ -93,6 +105,9 @@ class Win32FileSystem final : public FileSystem {
         (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
     return FileIdentity{information.dwVolumeSerialNumber, index};
   }
+
+ private:
+  UINT foundErrorMode_;
 };
 
 }  // namespace

@@ -349,5 +349,19 @@ TEST_F(Win32FileSystemTest, TheNullDeviceIsWrittenWithoutACut) {
   EXPECT_EQ(host_->Close(device.handle), FileFailure::kNone);
 }
 
+// A failure of the disk fails the operation at once: Windows shows no message
+// box asking to retry while the file system is in use, and the mode is put
+// back when it goes.
+TEST(Win32FileSystem, FailsCriticalErrorsInsteadOfAskingTheUser) {
+  const UINT found = ::GetErrorMode();
+  ::SetErrorMode(0);
+  {
+    std::unique_ptr<FileSystem> host = MakeHostFileSystem();
+    EXPECT_EQ(::GetErrorMode() & SEM_FAILCRITICALERRORS, static_cast<UINT>(SEM_FAILCRITICALERRORS));
+  }
+  EXPECT_EQ(::GetErrorMode(), 0u);
+  ::SetErrorMode(found);
+}
+
 }  // namespace
 }  // namespace bw::platform
