@@ -6,6 +6,7 @@
 #include <new>
 
 #include "frame/run_error.h"
+#include "frame/termination.h"
 #include "textfile/failure_codes.h"
 
 namespace bw {
@@ -118,6 +119,10 @@ class ByteReader {
   bool FillIfUsedUp() {
     if (file_.dataEnded) return false;
     if (file_.bufferPosition < file_.bufferCount) return true;
+    // A line that never ends (a device of endless NULs, say, whose bytes are
+    // all dropped) would otherwise keep a request to terminate waiting for
+    // ever. Ending here is as safe as between lines: nothing is being written.
+    CheckTermination();
     const platform::TransferResult result = fileSystem_.Read(file_.handle, file_.ioBuffer.data(), kBlockSize);
     file_.bufferPosition = 0;
     file_.bufferCount = 0;

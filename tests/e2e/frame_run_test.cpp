@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
+#include <filesystem>
+#include <thread>
 #include <functional>
 #include <optional>
 #include <string>
@@ -265,6 +268,50 @@ TEST(SignalEnd, TerminationEndsTheRunBetweenLines) {
   EXPECT_TRUE(dirSav.empty() || dirSav.ends_with("\r\n")) << "whole lines only";
   EXPECT_LT(dirSav.size(), (firstPart + secondPart).size());
   EXPECT_EQ(Count(ReadFile(output), " in module "), 0u);
+}
+
+// A list that never ends a line (a device of endless NULs, which are dropped)
+// still gives way to SIGTERM: the request is seen at the next block read.
+TEST(SignalEnd, TerminationEndsALineThatNeverEnds) {
+  TempDir dir;
+  WriteFile(dir / "BRNDL.CFG", Settings("/dev/zero", "32"));
+  WriteFile(dir / "DIR.SAV", "old\r\n");
+  const std::string output = dir / "stdout";
+  const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(out, 0);
+  const pid_t child = Start(dir.path(), out);
+  close(out);
+  // The list is opened only after the signal handling is in place; wait for
+  // it to be open, so that the SIGTERM cannot kill the program outright.
+  const auto holdsTheList = [&] {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/fd", ignored)) {
+      if (std::filesystem::read_symlink(entry.path(), ignored) == "/dev/zero") return true;
+    }
+    return false;
+  };
+  for (int tries = 0; tries < 1000 && !holdsTheList(); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(holdsTheList());
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  // A run that never looks at the request would read for ever: give it ten
+  // seconds, then kill it and fail.
+  int status = 0;
+  pid_t ended = 0;
+  for (int tries = 0; tries < 1000 && ended == 0; ++tries) {
+    ended = waitpid(child, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the run did not end on SIGTERM";
+  }
+  const Exit exit = WIFEXITED(status) ? Exit{true, WEXITSTATUS(status)} : Exit{false, WTERMSIG(status)};
+  EXPECT_TRUE(exit.exited) << "killed by signal " << exit.status;
+  EXPECT_EQ(exit.status, 128 + SIGTERM);
+  EXPECT_EQ(ReadFile(dir / "DIR.SAV"), "") << "opened and closed with no line written";
 }
 
 }  // namespace
