@@ -59,7 +59,11 @@ Number RadixNumber(std::string_view text) {
   Number number;
   std::size_t pos = 1;
   int base = 8;
-  if (pos < text.size() && text[pos] == 'H') {
+  if (pos < text.size() && (text[pos] == '\t' || text[pos] == '\n')) {
+    // The tab or LF kept after the ampersand only keeps an H or O from being
+    // read as the letter of the base; digits behind it are octal digits.
+    ++pos;
+  } else if (pos < text.size() && text[pos] == 'H') {
     base = 16;
     ++pos;
   } else if (pos < text.size() && text[pos] == 'O') {

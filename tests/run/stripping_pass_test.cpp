@@ -34,10 +34,12 @@ struct PassRun {
     if (list) fileSystem.AddFile(listName, *list);
   }
   int Go() {
-    code = RunErrorCode([&] { counts = RunStrippingPass(files, view); });
+    code = RunErrorCode([&] { RunStrippingPassOnly(); });
     files.CloseAll();
     return code;
   }
+  // The pass alone, leaving open what it leaves open.
+  void RunStrippingPassOnly() { counts = RunStrippingPass(files, view); }
   std::optional<std::string> Output() const { return fileSystem.Content("C:\\DIR.SAV"); }
 
   platform::MemoryFileSystem fileSystem;
@@ -253,6 +255,19 @@ TEST(StrippingPass, ListReachedThroughAnotherNameOfDirSavIsRefused) {
   run.fileSystem.AddFile("C:\\DIR.SAV", "A\r\n");
   run.fileSystem.AddLink("C:\\UPLOADS.LST", "C:\\DIR.SAV");
   EXPECT_EQ(run.Go(), 55);
+  EXPECT_EQ(run.Output(), "A\r\n");
+}
+
+TEST(StrippingPass, FinishClosesTheListThenDirSavBeforeShowingTheSummary) {
+  // Both closings refused, each with its own code: the first one tried ends the run.
+  PassRun run(Settings("32", "u"), Crlf({"A"}));
+  run.fileSystem.InjectFault("C:\\UPLOADS.LST", platform::MemoryOperation::kClose, {platform::FileFailure::kLocked});
+  run.fileSystem.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kClose, {platform::FileFailure::kAccessDenied});
+  EXPECT_EQ(RunErrorCode([&] { run.RunStrippingPassOnly(); }), 70);
+  EXPECT_TRUE(run.files.IsOpen(11)) << "DIR.SAV is closed after the list";
+  EXPECT_EQ(run.Output(), "") << "its line is still in the buffer";
+  EXPECT_EQ(run.view.calls.back(), "status Writing") << "no last line and no summary before the closings";
+  EXPECT_EQ(RunErrorCode([&] { run.files.CloseAll(); }), 75);
   EXPECT_EQ(run.Output(), "A\r\n");
 }
 

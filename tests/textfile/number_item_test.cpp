@@ -189,6 +189,12 @@ std::vector<Case> Cases() {
       {"&H\t2\nD", Value(45)},
       {"&\tH2D", Value(0)},
       {"&\nO55", Value(0)},
+      // Between the ampersand and digits there is no letter to keep apart: the
+      // tab or LF counts for nothing, and the digits are octal.
+      {"&\t55", Value(45)},
+      {"&\n\t55", Value(45)},
+      {"&\t\tO55", Value(0)},
+      {"&\t8", Value(0)},
   };
 }
 
