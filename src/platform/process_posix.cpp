@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
 #include <memory>
 
 #include "frame/termination.h"
@@ -26,6 +27,31 @@ constexpr int kKeyTailMs = 30;
 volatile int pauseRound = 0;
 
 void RecordTerminationRequest(int signal) { bw::RequestTermination(signal); }
+
+class HostProcess;
+// The process services whose break checking is off, for the handler of SIGCONT.
+HostProcess* continuedProcess = nullptr;
+void TakeTerminalOnContinue(int signal);
+
+// Holds `signals` off for as long as it lives, then puts the mask back.
+class HeldSignals {
+ public:
+  explicit HeldSignals(std::initializer_list<int> signals) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : signals) sigaddset(&set, signal);
+    held_ = sigprocmask(SIG_BLOCK, &set, &before_) == 0;
+  }
+  ~HeldSignals() {
+    if (held_) sigprocmask(SIG_SETMASK, &before_, nullptr);
+  }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t before_{};
+  bool held_ = false;
+};
 
 // A signal disposition that was replaced for the run, to be put back at its end.
 struct SavedSignal {
@@ -99,15 +125,27 @@ class HostProcess final : public Process {
     Replace(brokenPipe_, SIG_IGN);
     ReplaceUnlessIgnored(terminate_, RecordTerminationRequest);
     ReplaceUnlessIgnored(hangUp_, RecordTerminationRequest);
-    SwitchTerminalModesOff();
+    const HeldSignals held{SIGCONT};
+    TakeTerminal();
+    continuedProcess = this;
+    Replace(continue_, TakeTerminalOnContinue);
   }
 
   void RestoreBreakChecking() override {
     if (!switchedOff_) return;
     switchedOff_ = false;
-    if (modesChanged_) {
-      PutModesBack();
-      modesChanged_ = false;
+    {
+      // Should the run have been moved to the background meanwhile (stopped
+      // by a signal from elsewhere, then continued with bg), the change back
+      // would stop the job; with SIGTTOU held off it goes through, and the
+      // terminal gets the modes that were its own.
+      const HeldSignals held{SIGCONT, SIGTTOU};
+      PutBack(continue_);
+      continuedProcess = nullptr;
+      if (modesChanged_) {
+        tcsetattr(kInput, TCSANOW, &foundModes_);
+        modesChanged_ = false;
+      }
     }
     PutBack(hangUp_);
     PutBack(terminate_);
@@ -131,6 +169,12 @@ class HostProcess final : public Process {
     tcflush(kInput, TCIFLUSH);
     bool inputGone = false;
     while (bw::PendingTermination() == 0 && !inputGone) {
+      // A shell's fg of a job that is running sends no signal: the key is
+      // read without echo and alone only once the terminal's modes are off.
+      if (switchedOff_ && !modesChanged_) {
+        const HeldSignals held{SIGCONT};
+        TakeTerminal();
+      }
       if (!InputWaiting(kKeyWaitSliceMs, inputGone)) continue;
       char key = 0;
       const ssize_t got = read(kInput, &key, 1);
@@ -143,31 +187,29 @@ class HostProcess final : public Process {
   }
 
  private:
-  // Only a program in its terminal's foreground may change the terminal's
-  // modes; from the background the change would stop the job.
-  void SwitchTerminalModesOff() {
+  friend void TakeTerminalOnContinue(int signal);
+
+  // Switches the terminal's keys, echo, line mode and output flow control off
+  // when standard input is a terminal whose foreground the program holds;
+  // the modes found the first time are the ones put back at the end. Runs at
+  // the start, again each time the program is continued (a job started in the
+  // background holds the foreground only after the shell's fg, and a shell
+  // puts its own modes back while a job it runs is stopped), and during the
+  // key wait. Only calls that are safe in a signal handler; elsewhere SIGCONT
+  // is held off around it.
+  void TakeTerminal() {
+    // From the background a change of modes would stop the job.
     if (!InForegroundOf(kInput)) return;
-    if (tcgetattr(kInput, &foundModes_) != 0) return;
-    termios modes = foundModes_;
+    termios current{};
+    if (tcgetattr(kInput, &current) != 0) return;
+    termios modes = current;
     modes.c_lflag &= ~static_cast<tcflag_t>(ISIG | ECHO | ICANON);
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
-    modesChanged_ = tcsetattr(kInput, TCSANOW, &modes) == 0;
-  }
-
-  // Should the run have been moved to the background meanwhile (stopped by
-  // a signal from elsewhere, then continued with bg), the change back would
-  // stop the job; with SIGTTOU held off it goes through, and the terminal gets
-  // the modes that were its own.
-  void PutModesBack() {
-    sigset_t ttou;
-    sigset_t before;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    const bool blocked = sigprocmask(SIG_BLOCK, &ttou, &before) == 0;
-    tcsetattr(kInput, TCSANOW, &foundModes_);
-    if (blocked) sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (tcsetattr(kInput, TCSANOW, &modes) != 0 || modesChanged_) return;
+    foundModes_ = current;
+    modesChanged_ = true;
   }
 
   const bool outputIsConsole_;
@@ -180,7 +222,14 @@ class HostProcess final : public Process {
   SavedSignal brokenPipe_{SIGPIPE};
   SavedSignal terminate_{SIGTERM};
   SavedSignal hangUp_{SIGHUP};
+  SavedSignal continue_{SIGCONT};
 };
+
+void TakeTerminalOnContinue(int) {
+  const int savedErrno = errno;
+  if (continuedProcess != nullptr) continuedProcess->TakeTerminal();
+  errno = savedErrno;
+}
 
 }  // namespace
 

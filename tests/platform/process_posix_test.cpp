@@ -121,18 +121,18 @@ struct TerminalChild {
     [[maybe_unused]] const ssize_t written = write(terminal, keys.data(), keys.size());
   }
 
-  // Waits until the child sleeps in the key wait's own poll, the one with
-  // the long timeout: by then the waiting keys have been dropped, and no key
-  // has been taken yet.
-  bool InKeyWait() const {
+  // Waits until the child (or the process `waiter` on its terminal) sleeps
+  // in the key wait's own poll, the one with the long timeout: by then the
+  // waiting keys have been dropped, and no key has been taken yet.
+  bool InKeyWait(pid_t waiter = 0) const {
     for (int round = 0; round < kPatienceMs; ++round) {
-      if (SleepsInKeyWait()) return true;
+      if (SleepsInKeyWait(waiter != 0 ? waiter : pid)) return true;
       usleep(1000);
     }
     return false;
   }
 
-  bool SleepsInKeyWait() const {
+  static bool SleepsInKeyWait(pid_t pid) {
 #if defined(__x86_64__)
     // "7 <fds> <count> <timeout> ...": poll, with the key wait's 100 ms.
     std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
@@ -170,6 +170,109 @@ TEST(HostProcess, InTheBackgroundLeavesTheTerminalAlone) {
   EXPECT_EQ(child.Hear(),
             "in=console out=console isig=on icanon=on echo=on ixon=on opost=kept"
             " int=ignored quit=ignored pipe=ignored term=handled hup=handled | after: modes same, signals back");
+}
+
+// The keys and modes of the terminal standard input is on, as one word each.
+std::string ModesNow() {
+  termios now{};
+  if (tcgetattr(0, &now) != 0) return "no terminal";
+  return std::string("isig=") + ((now.c_lflag & ISIG) != 0 ? "on" : "off") +
+         " icanon=" + ((now.c_lflag & ICANON) != 0 ? "on" : "off") +
+         " echo=" + ((now.c_lflag & ECHO) != 0 ? "on" : "off") + " ixon=" + ((now.c_iflag & IXON) != 0 ? "on" : "off");
+}
+
+// A job started in the background and brought to the foreground later (a
+// shell's fg: the terminal handed over, then SIGCONT) takes the terminal's
+// keys off from then on, so that the key prompt takes one key without echo;
+// at its end the modes are back as they were.
+TEST(HostProcess, BroughtToTheForegroundSwitchesTheKeysOffFromThenOn) {
+  TerminalChild child([](int channel) {
+    signal(SIGTTOU, SIG_IGN);  // so that this shell-like parent may take the terminal back
+    termios before{};
+    tcgetattr(0, &before);
+    int ready[2];
+    int go[2];
+    if (pipe(ready) != 0 || pipe(go) != 0) return;
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_DFL);
+      auto process = MakeHostProcess();
+      process->SwitchBreakCheckingOff();
+      std::string line = "background: " + ModesNow();
+      [[maybe_unused]] const ssize_t said = write(ready[1], "r", 1);
+      char byte = 0;
+      [[maybe_unused]] const ssize_t heard = read(go[0], &byte, 1);
+      line += " | foreground: " + ModesNow();
+      process->RestoreBreakChecking();
+      termios after{};
+      tcgetattr(0, &after);
+      Say(channel, line + " | after: modes " + (SameModes(before, after) ? "same" : "changed"));
+      _exit(0);
+    }
+    setpgid(job, job);
+    char byte = 0;
+    [[maybe_unused]] const ssize_t heard = read(ready[0], &byte, 1);
+    tcsetpgrp(0, job);
+    kill(job, SIGCONT);
+    [[maybe_unused]] const ssize_t said = write(go[1], "g", 1);
+    waitpid(job, nullptr, 0);
+    tcsetpgrp(0, getpgrp());
+  });
+  EXPECT_EQ(child.Hear(),
+            "background: isig=on icanon=on echo=on ixon=on"
+            " | foreground: isig=off icanon=off echo=off ixon=off | after: modes same");
+}
+
+// A job running in the background when it fails, brought to the foreground
+// by a shell's fg with no signal at all (the job was not stopped): the key
+// prompt still takes one key, with no line end after it and no echo.
+TEST(HostProcess, KeyWaitGainingTheForegroundTakesOneKeyWithoutEcho) {
+  TerminalChild child([](int channel) {
+    signal(SIGTTOU, SIG_IGN);  // the job's flush, and this parent taking the terminal back
+    int ready[2];
+    int go[2];
+    if (pipe(ready) != 0 || pipe(go) != 0) return;
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      auto process = MakeHostProcess();
+      process->SwitchBreakCheckingOff();
+      Say(channel, "background: " + ModesNow());
+      [[maybe_unused]] const ssize_t said = write(ready[1], "r", 1);
+      char byte = 0;
+      [[maybe_unused]] const ssize_t heard = read(go[0], &byte, 1);
+      Say(channel, "waiting " + std::to_string(getpid()));
+      process->WaitForKey();
+      Say(channel, "key taken, " + ModesNow());
+      process->RestoreBreakChecking();
+      Say(channel, "after: " + ModesNow());
+      _exit(0);
+    }
+    setpgid(job, job);
+    char byte = 0;
+    [[maybe_unused]] const ssize_t heard = read(ready[0], &byte, 1);
+    tcsetpgrp(0, job);
+    [[maybe_unused]] const ssize_t said = write(go[1], "g", 1);
+    waitpid(job, nullptr, 0);
+    tcsetpgrp(0, getpgrp());
+  });
+  EXPECT_EQ(child.Hear(), "background: isig=on icanon=on echo=on ixon=on");
+  const std::string waiting = child.Hear();
+  ASSERT_EQ(waiting.rfind("waiting ", 0), 0u) << waiting;
+  ASSERT_TRUE(child.InKeyWait(std::stoi(waiting.substr(8))));
+  child.Type("q");
+  EXPECT_EQ(child.Hear(), "key taken, isig=off icanon=off echo=off ixon=off");
+  EXPECT_EQ(child.Hear(), "after: isig=on icanon=on echo=on ixon=on");
+  // What the terminal showed meanwhile: the job's lines, and no "q".
+  std::string shown;
+  char bytes[256];
+  for (pollfd ready{child.terminal, POLLIN, 0}; poll(&ready, 1, 0) == 1;) {
+    const ssize_t got = read(child.terminal, bytes, sizeof bytes);
+    if (got <= 0) break;
+    shown.append(bytes, static_cast<std::size_t>(got));
+  }
+  EXPECT_EQ(shown.find('q'), std::string::npos) << shown;
 }
 
 TEST(HostProcess, WithStandardInputFromAFileChangesNoMode) {
