@@ -1,8 +1,7 @@
+// The end-to-end helpers every host shares; starting the program and making
+// a temporary directory are each host's own (e2e_support_posix.cpp,
+// e2e_support_win32.cpp).
 #include "e2e/e2e_support.h"
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -26,12 +25,6 @@ std::string SourcePath() {
   return BRINDLEWHEAT_SOURCE_TREE;
 }
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "brindlewheat-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
 TempDir::~TempDir() {
   std::error_code ignored;
   fs::remove_all(path_, ignored);
@@ -51,30 +44,6 @@ std::string ReadFile(const std::string& path) {
 bool FileExists(const std::string& path) {
   std::error_code ignored;
   return fs::exists(fs::symlink_status(path, ignored));
-}
-
-RunResult RunIn(const std::string& directory, const RunOptions& options) {
-  TempDir capture;
-  const std::string outputPath = capture / "stdout";
-  const std::string program = options.program.empty() ? ProgramPath() : options.program;
-  const pid_t child = fork();
-  if (child == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || chdir(directory.c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    if (options.inChild && !options.inChild()) _exit(126);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  RunResult result;
-  int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child) {
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  result.output = ReadFile(outputPath);
-  return result;
 }
 
 }  // namespace bw::e2e

@@ -2,10 +2,7 @@
 // CreateProcessW, its standard input from NUL and its output into a file.
 #include <windows.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "e2e/e2e_support.h"
@@ -13,16 +10,6 @@
 namespace bw::e2e {
 
 namespace fs = std::filesystem;
-
-std::string ProgramPath() {
-  if (const char* path = std::getenv("BRINDLEWHEAT_BIN")) return path;
-  return BRINDLEWHEAT_BUILT_PROGRAM;
-}
-
-std::string SourcePath() {
-  if (const char* path = std::getenv("BRINDLEWHEAT_SOURCE")) return path;
-  return BRINDLEWHEAT_SOURCE_TREE;
-}
 
 TempDir::TempDir() {
   const fs::path base = fs::temp_directory_path();
@@ -35,27 +22,6 @@ TempDir::TempDir() {
     }
   }
   throw std::runtime_error("no temporary directory could be made");
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool FileExists(const std::string& path) {
-  std::error_code ignored;
-  return fs::exists(fs::symlink_status(path, ignored));
 }
 
 namespace {
