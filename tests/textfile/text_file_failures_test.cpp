@@ -83,6 +83,19 @@ struct OpeningCase {
   int code;
 };
 
+// The list open as number 10 and an earlier DIR.SAV open for writing as 11,
+// as a run has them while it passes over the list.
+struct BothOpen {
+  explicit BothOpen(const std::string& list) {
+    fs.AddFile(kList, list);
+    fs.AddFile(kSave, kOldSave);
+    files.OpenForReading("UPLOADS.LST", kListNumber);
+    files.OpenForWriting("DIR.SAV", kSaveNumber);
+  }
+  MemoryFileSystem fs;
+  TextFiles files{fs};
+};
+
 std::vector<OpeningCase> OpeningCases() {
   const SetUp nothing = [](MemoryFileSystem&) {};
   const SetUp subdirectory = [](MemoryFileSystem& fs) { fs.AddDirectory("C:\\SUB"); };
@@ -216,12 +229,9 @@ TEST(TextFileFailuresTest, RefusedReadsLeaveTheFileOpen) {
   const std::string list = ListContent();
   for (const ReadCase& c : ReadCases()) {
     SCOPED_TRACE(c.what);
-    MemoryFileSystem fs;
-    TextFiles files(fs);
-    fs.AddFile(kList, list);
-    fs.AddFile(kSave, kOldSave);
-    files.OpenForReading("UPLOADS.LST", kListNumber);
-    files.OpenForWriting("DIR.SAV", kSaveNumber);
+    BothOpen open(list);
+    MemoryFileSystem& fs = open.fs;
+    TextFiles& files = open.files;
     c.setUp(fs);
 
     std::vector<std::string> lines;
@@ -315,12 +325,9 @@ TEST(TextFileFailuresTest, RefusedWritesOfAFullBlock) {
   const std::vector<std::string> output = OutputLines();
   for (const WriteCase& c : WriteCases(list)) {
     SCOPED_TRACE(c.what);
-    MemoryFileSystem fs;
-    TextFiles files(fs);
-    fs.AddFile(kList, list);
-    fs.AddFile(kSave, kOldSave);
-    files.OpenForReading("UPLOADS.LST", kListNumber);
-    files.OpenForWriting("DIR.SAV", kSaveNumber);
+    BothOpen open(list);
+    MemoryFileSystem& fs = open.fs;
+    TextFiles& files = open.files;
     c.setUp(fs);
 
     const int code = RunErrorCode([&] {
@@ -399,12 +406,9 @@ TEST(TextFileFailuresTest, AFailedCloseHasClosedTheFileAndFreedItsNumber) {
   const std::vector<std::string> output = OutputLines();
   for (const CloseCase& c : CloseCases(list)) {
     SCOPED_TRACE(c.what);
-    MemoryFileSystem fs;
-    TextFiles files(fs);
-    fs.AddFile(kList, list);
-    fs.AddFile(kSave, kOldSave);
-    files.OpenForReading("UPLOADS.LST", kListNumber);
-    files.OpenForWriting("DIR.SAV", kSaveNumber);
+    BothOpen open(list);
+    MemoryFileSystem& fs = open.fs;
+    TextFiles& files = open.files;
     for (std::size_t i = 0; i < c.lines; ++i) files.WriteLine(kSaveNumber, output[i]);
     c.setUp(fs);
     const int other = c.number == kListNumber ? kSaveNumber : kListNumber;
