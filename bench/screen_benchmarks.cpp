@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "buffer_file_system.h"
-#include "platform/display.h"
-#include "platform/paced_terminal_display.h"
+#include "display/display.h"
+#include "display/paced_terminal_display.h"
 #include "run/stripping_pass.h"
 #include "screen/console.h"
 #include "screen/status_screen.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "platform/memory_file_system.h"
+#include "fakes/memory_file_system.h"
 #include "textfile/canonical_path.h"
 
 namespace bw::fuzz {

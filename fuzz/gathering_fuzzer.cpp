@@ -11,8 +11,8 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "line_model.h"
-#include "platform/memory_file_system.h"
+#include "support/line_model.h"
+#include "fakes/memory_file_system.h"
 #include "read_setup.h"
 #include "textfile/text_files.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "platform/memory_display.h"
+#include "fakes/memory_display.h"
 #include "screen/console.h"
 
 namespace bw::fuzz {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "line_model.h"
-#include "platform/memory_file_system.h"
+#include "support/line_model.h"
+#include "fakes/memory_file_system.h"
 #include "read_setup.h"
 #include "run/status_view.h"
 #include "run/stripping_pass.h"

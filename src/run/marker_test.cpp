@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "frame/run_error.h"
+#include "core/run_error.h"
 
 namespace bw {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame/run_error.h"
+#include "core/run_error.h"
 
 namespace bw {
 namespace {

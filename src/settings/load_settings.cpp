@@ -1,4 +1,4 @@
-#include "frame/call_site.h"
+#include "core/call_site.h"
 #include "settings/settings.h"
 #include "textfile/text_files.h"
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/run_error.h"
-#include "platform/file_system.h"
+#include "core/run_error.h"
+#include "files/file_system.h"
 
 namespace bw {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "frame/run_error.h"
-#include "frame/termination.h"
+#include "core/run_error.h"
+#include "core/termination.h"
 #include "textfile/failure_codes.h"
 
 namespace bw {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/run_error.h"
+#include "core/run_error.h"
 
 namespace bw {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <new>
 
-#include "frame/run_error.h"
+#include "core/run_error.h"
 #include "textfile/canonical_path.h"
 #include "textfile/failure_codes.h"
 #include "textfile/item_gathering.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-#include "frame/messages.h"
+#include "core/messages.h"
 
 namespace bw::e2e {
 

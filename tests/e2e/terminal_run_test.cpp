@@ -8,7 +8,7 @@
 
 #include "e2e/e2e_support.h"
 #include "e2e/tmux_support.h"
-#include "platform/cp437.h"
+#include "display/cp437.h"
 
 namespace bw::e2e {
 namespace {

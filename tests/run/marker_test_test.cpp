@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "run_error_code.h"
+#include "support/run_error_code.h"
 
 namespace bw {
 namespace {

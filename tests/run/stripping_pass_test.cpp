@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_file_system.h"
-#include "run/recording_status_view.h"
-#include "run_error_code.h"
+#include "fakes/memory_file_system.h"
+#include "fakes/recording_status_view.h"
+#include "support/run_error_code.h"
 #include "textfile/text_files.h"
 
 namespace bw {

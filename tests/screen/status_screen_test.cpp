@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/call_site.h"
-#include "frame/run_error.h"
-#include "platform/memory_display.h"
+#include "core/call_site.h"
+#include "core/run_error.h"
+#include "fakes/memory_display.h"
 #include "screen/console.h"
-#include "screen_support.h"
+#include "support/screen_support.h"
 
 namespace bw {
 namespace {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "frame/run_error.h"
-#include "platform/file_system.h"
+#include "core/run_error.h"
+#include "files/file_system.h"
 
 namespace bw {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/run_error.h"
+#include "core/run_error.h"
 
 namespace bw {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_file_system.h"
-#include "run_error_code.h"
+#include "fakes/memory_file_system.h"
+#include "support/run_error_code.h"
 #include "textfile/text_files.h"
 
 namespace bw {

@@ -1,0 +1,382 @@
+#include "app/program.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/termination.h"
+#include "display/display.h"
+#include "fakes/memory_file_system.h"
+#include "fakes/memory_process.h"
+#include "support/report_lines.h"
+#include "screen/console.h"
+#include "screen/status_screen.h"
+#include "textfile/text_files.h"
+
+namespace bw {
+namespace {
+
+// The frame only passes the number on; Windows's <csignal> has no SIGHUP.
+constexpr int kHangUp = 1;
+
+using platform::CellPosition;
+using platform::MemoryProcess;
+
+const std::string kIndent31(31, ' ');
+const std::string kFilesLine = kIndent31 + "Files: 14 files in this archive";
+constexpr std::string_view kPrompt = "\r\nHit any key to return to system\r\n";
+
+std::string Crlf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string Settings(const std::string& column, const std::string& action = "F") {
+  return "UPLOADS.LST\r\n" + column + "\r\n" + action + "\r\n";
+}
+
+// The reports in `bytes`, as "<message> at <offset>", when `bytes` holds
+// nothing but report lines of the exact form, followed by the key prompt when
+// `prompted`; otherwise a note of what was there instead.
+std::vector<std::string> Reports(const std::string& bytes, bool prompted) {
+  std::string_view text = bytes;
+  if (prompted && !text.ends_with(kPrompt)) return {"no prompt at the end: " + bytes};
+  if (prompted) text.remove_suffix(kPrompt.size());
+  const auto lines = testing::ParseReports(text);
+  if (!lines) return {"not report lines: " + bytes};
+  std::vector<std::string> reports;
+  for (const auto& line : *lines) reports.push_back(line.message + " at " + line.offset);
+  return reports;
+}
+
+using Strings = std::vector<std::string>;
+
+// A display that keeps only what the frame's steps leave on it, and notes the
+// moments that matter for the report's order into the process's event list.
+class NotingDisplay final : public platform::Display {
+ public:
+  explicit NotingDisplay(std::vector<std::string>& events) : events_(events) {}
+  int Rows() const override { return 25; }
+  int Columns() const override { return 80; }
+  CellPosition StartCursor() const override { return {1, 1}; }
+  void WriteCells(int, int, const char*, std::size_t) override {}
+  void ClearRows(int, int) override {}
+  void ScrollUp(int, int) override {}
+  void Bell() override {}
+  void HideCursor() override {}
+  void ShowCursor(CellPosition position) override {
+    shownAt = position;
+    events_.push_back("cursor shown");
+  }
+  void Flush() override {}
+  void Detach(CellPosition position) override {
+    detachedAt = position;
+    events_.push_back("detach");
+  }
+
+  std::optional<CellPosition> shownAt;
+  std::optional<CellPosition> detachedAt;
+
+ private:
+  std::vector<std::string>& events_;
+};
+
+// Standard output of the redirected route: what was sent, and when.
+class NotingSink final : public platform::ByteSink {
+ public:
+  explicit NotingSink(std::vector<std::string>& events) : events_(events) {}
+  void Write(const char* bytes, std::size_t count) override {
+    pending.append(bytes, count);
+    if (events_.empty() || events_.back() != "sink write") events_.push_back("sink write");
+  }
+  void Flush() override {
+    if (pending.empty()) return;
+    sent += pending;
+    pending.clear();
+    events_.push_back("sink flush");
+  }
+
+  std::string pending;
+  std::string sent;
+
+ private:
+  std::vector<std::string>& events_;
+};
+
+// One run of the whole program over an in-memory directory, with the console
+// sides chosen by the test.
+struct ProgramRun {
+  ProgramRun(bool outputIsConsole, bool inputIsConsole)
+      : process(outputIsConsole, inputIsConsole), console(display, sink, outputIsConsole) {}
+
+  void Files(const std::string& settings, const std::optional<std::string>& list) {
+    if (!settings.empty()) fileSystem.AddFile("C:\\BRNDL.CFG", settings);
+    if (list) fileSystem.AddFile("C:\\UPLOADS.LST", *list);
+  }
+
+  int Go(StatusView* view = nullptr) {
+    ClearTerminationRequest();
+    status = RunProgram({files, console, view != nullptr ? *view : screen, process, sink});
+    ClearTerminationRequest();
+    return status;
+  }
+
+  std::optional<std::string> DirSav() const { return fileSystem.Content("C:\\DIR.SAV"); }
+  bool Waited() const { return std::count(process.events.begin(), process.events.end(), "key wait") > 0; }
+
+  platform::MemoryFileSystem fileSystem;
+  TextFiles files{fileSystem};
+  MemoryProcess process;
+  NotingDisplay display{process.events};
+  NotingSink sink{process.events};
+  Console console;
+  StatusScreen screen{console};
+  int status = -1;
+};
+
+// Passes every call on to the status screen, and does something extra at the
+// `when`-th "Reading".
+class InterveningView final : public StatusView {
+ public:
+  InterveningView(StatusView& inner, int when, std::function<void()> act)
+      : inner_(inner), when_(when), act_(std::move(act)) {}
+  void ShowFrame() override { inner_.ShowFrame(); }
+  void ShowStatus(std::string_view word) override {
+    inner_.ShowStatus(word);
+    if (word == "Reading" && ++readings_ == when_ && act_) act_();
+  }
+  void ShowLine(float length, std::string_view line) override { inner_.ShowLine(length, line); }
+  void ShowDeleted(float deleted) override { inner_.ShowDeleted(deleted); }
+  void ShowSummary(float read, float deleted) override { inner_.ShowSummary(read, deleted); }
+
+ private:
+  StatusView& inner_;
+  int when_;
+  int readings_ = 0;
+  std::function<void()> act_;
+};
+
+TEST(ProgramFrame, ReportBytesForAMissingSettingsFile) {
+  ProgramRun run(false, false);
+  EXPECT_EQ(run.Go(), 53);
+  EXPECT_EQ(Reports(run.process.directOutput, false), Strings{"File not found at 0031"});
+  EXPECT_EQ(run.sink.sent, "") << "no frame was drawn";
+  EXPECT_FALSE(run.DirSav().has_value());
+  EXPECT_FALSE(run.display.shownAt.has_value()) << "an unused Console is not ended";
+}
+
+// The prompt follows a report only when a person can both see it and answer
+// it; a normal end never asks.
+TEST(ProgramFrame, KeyPromptOnlyAfterAFailureWithBothSidesOnTheConsole) {
+  struct Case {
+    const char* name;
+    bool outputIsConsole;
+    bool inputIsConsole;
+    bool fails;
+    bool prompts;
+  };
+  const Case cases[] = {
+      {"both console, failure", true, true, true, true},        {"standard input redirected", true, false, true, false},
+      {"standard output redirected", false, true, true, false}, {"both redirected", false, false, true, false},
+      {"both console, normal end", true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run(c.outputIsConsole, c.inputIsConsole);
+    run.Files(Settings(c.fails ? "0" : "32"), Crlf({"ENTRY.ZIP", kFilesLine}));
+    run.Go();
+    if (!c.fails) {
+      EXPECT_EQ(run.process.directOutput, "");
+    } else if (c.prompts) {
+      EXPECT_EQ(Reports(run.process.directOutput, true), Strings{"Illegal function call at 0168"});
+      const std::vector<std::string> tail(run.process.events.end() - 5, run.process.events.end());
+      EXPECT_EQ(tail, (std::vector<std::string>{"pause", "key wait", "write", "cursor shown", "break restored"}));
+    } else {
+      EXPECT_EQ(Reports(run.process.directOutput, false), Strings{"Illegal function call at 0168"});
+    }
+    EXPECT_EQ(run.Waited(), c.prompts);
+  }
+}
+
+// Every file is closed at the end, and a failure while closing after a first
+// failure is reported too, at the first one's location; one prompt follows.
+TEST(ProgramFrame, FailureWhileClosingGivesASecondReportAndOnePrompt) {
+  ProgramRun run(true, true);
+  run.Files(Settings("0"), Crlf({"ENTRY.ZIP", "OTHER.ZIP", kFilesLine, "LATER.ZIP"}));
+  run.fileSystem.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
+  EXPECT_EQ(run.Go(), 61);
+  EXPECT_EQ(Reports(run.process.directOutput, true), (Strings{"Illegal function call at 0168", "Disk full at 0168"}));
+  EXPECT_EQ(std::count(run.process.events.begin(), run.process.events.end(), "key wait"), 1);
+  EXPECT_EQ(run.fileSystem.OpenHandleCount(), 0u);
+  EXPECT_FALSE(run.files.IsOpen(11));
+}
+
+// Lines handed over before a failure are in DIR.SAV afterwards, also those
+// still in the buffer when it came.
+TEST(ProgramFrame, BufferedLinesReachDirSavAfterAFailure) {
+  ProgramRun run(false, false);
+  run.Files(Settings("0"), Crlf({"ENTRY.ZIP", "OTHER.ZIP", kFilesLine, "LATER.ZIP"}));
+  EXPECT_EQ(run.Go(), 5);
+  EXPECT_EQ(run.DirSav(), Crlf({"ENTRY.ZIP", "OTHER.ZIP"}));
+}
+
+// Every end, however it comes, puts break checking back and ends a used
+// Console; the exit status tells the ends apart.
+TEST(ProgramFrame, EveryEndRestoresAndGivesItsStatus) {
+  struct Case {
+    const char* name;
+    std::string settings;
+    bool diskFull;
+    std::function<void()> atSecondLine;
+    int status;
+    bool consoleUsed;
+  };
+  const Case cases[] = {
+      {"normal end", Settings("32"), false, nullptr, 0, true},
+      {"settings missing", "", false, nullptr, 53, false},
+      {"marker column 0", Settings("0"), false, nullptr, 5, true},
+      {"disk full after marker column 0", Settings("0"), true, nullptr, 61, true},
+      {"SIGTERM", Settings("32"), false, [] { RequestTermination(SIGTERM); }, 128 + SIGTERM, true},
+      {"SIGHUP", Settings("32"), false, [] { RequestTermination(kHangUp); }, 128 + kHangUp, true},
+      {"memory gone", Settings("32"), false, [] { throw std::bad_alloc(); }, 14, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run(true, true);
+    run.Files(c.settings, Crlf({"ENTRY.ZIP", "OTHER.ZIP", kFilesLine}));
+    if (c.diskFull) {
+      run.fileSystem.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
+    }
+    InterveningView view(run.screen, 2, c.atSecondLine);
+    EXPECT_EQ(run.Go(&view), c.status);
+    ASSERT_FALSE(run.process.events.empty());
+    EXPECT_EQ(run.process.events.front(), "break off");
+    EXPECT_EQ(run.process.events.back(), "break restored");
+    EXPECT_FALSE(run.process.BreakCheckingIsOff());
+    EXPECT_EQ(run.display.shownAt.has_value(), c.consoleUsed);
+    EXPECT_EQ(run.fileSystem.OpenHandleCount(), 0u);
+  }
+}
+
+TEST(ProgramFrame, OutOfMemoryIsReportedAsOutOfStringSpace) {
+  ProgramRun run(false, false);
+  run.Files(Settings("32"), Crlf({"ENTRY.ZIP", "OTHER.ZIP"}));
+  InterveningView view(run.screen, 2, [] { throw std::bad_alloc(); });
+  EXPECT_EQ(run.Go(&view), 14);
+  EXPECT_TRUE(run.process.directOutput.starts_with("\r\nOut of string space in module BRNDLW1  at address "))
+      << run.process.directOutput;
+  EXPECT_EQ(run.DirSav(), Crlf({"ENTRY.ZIP"}));
+}
+
+// A request to terminate ends the run between lines: the line under way is
+// finished, every file closed as at any end, no report and no prompt.
+TEST(ProgramFrame, TerminationEndsBetweenLinesWithoutReportOrPrompt) {
+  ProgramRun run(true, true);
+  run.Files(Settings("32"), Crlf({"ONE.ZIP", "TWO.ZIP", "THREE.ZIP", "FOUR.ZIP"}));
+  InterveningView view(run.screen, 2, [] { RequestTermination(SIGTERM); });
+  EXPECT_EQ(run.Go(&view), 128 + SIGTERM);
+  EXPECT_EQ(run.DirSav(), Crlf({"ONE.ZIP", "TWO.ZIP"}));
+  EXPECT_EQ(run.process.directOutput, "");
+  EXPECT_FALSE(run.Waited());
+}
+
+TEST(ProgramFrame, SignalDuringTheKeyWaitEndsWithItsStatus) {
+  ProgramRun run(true, true);
+  run.Files("", std::nullopt);
+  run.process.signalDuringKeyWait = kHangUp;
+  EXPECT_EQ(run.Go(), 128 + kHangUp);
+  EXPECT_TRUE(run.Waited());
+  EXPECT_TRUE(run.process.directOutput.ends_with(kPrompt));
+}
+
+// The report bypasses the Console only after the Console has sent what it
+// holds: the buffered standard output, or the pending frame with the cursor.
+TEST(ProgramFrame, ConsoleIsFlushedBeforeTheReport) {
+  for (const bool outputIsConsole : {false, true}) {
+    SCOPED_TRACE(outputIsConsole ? "terminal" : "redirected");
+    ProgramRun run(outputIsConsole, false);
+    run.Files(Settings("0"), Crlf({"ENTRY.ZIP", kFilesLine}));
+    run.Go();
+    const std::vector<std::string>& events = run.process.events;
+    const auto write = std::find(events.begin(), events.end(), "write");
+    ASSERT_NE(write, events.end());
+    const std::vector<std::string> before(events.begin(), write);
+    if (outputIsConsole) {
+      EXPECT_NE(std::find(before.begin(), before.end(), "detach"), before.end());
+    } else {
+      // Whatever was handed to standard output has been sent before the report.
+      const auto lastWrite = std::find(before.rbegin(), before.rend(), "sink write");
+      const auto lastFlush = std::find(before.rbegin(), before.rend(), "sink flush");
+      ASSERT_NE(lastWrite, before.rend());
+      EXPECT_LT(lastFlush, lastWrite) << "buffered output still held at the report";
+      EXPECT_NE(run.sink.sent.find("Brindlewheat v1.0"), std::string::npos) << run.sink.sent;
+    }
+  }
+}
+
+// Output still buffered at the end is sent while a closed pipe cannot yet
+// kill the program, at a normal end as after a report.
+TEST(ProgramFrame, BufferedStandardOutputIsSentBeforeBreakCheckingIsRestored) {
+  for (const std::string column : {"32", "0"}) {
+    SCOPED_TRACE("marker column " + column);
+    ProgramRun run(false, false);
+    run.Files(Settings(column), Crlf({"ENTRY.ZIP", kFilesLine}));
+    run.Go();
+    const std::vector<std::string>& events = run.process.events;
+    const auto restored = std::find(events.begin(), events.end(), "break restored");
+    const auto lastWrite = std::find(events.rbegin(), events.rend(), "sink write").base();
+    ASSERT_NE(lastWrite, events.begin());
+    EXPECT_NE(std::find(lastWrite, restored, "sink flush"), restored) << "buffered output sent too late";
+    EXPECT_EQ(run.sink.pending, "");
+  }
+}
+
+// The report starts on the row below the Console's cursor, and the Console's
+// cursor follows every CR LF of the report and the prompt, never below row 24,
+// so that the display's cursor is shown again below the last text.
+TEST(ProgramFrame, ConsoleCursorFollowsTheReportsLineEnds) {
+  struct Case {
+    const char* name;
+    std::string column;
+    std::vector<std::string> lines;
+    bool diskFull;
+    bool inputIsConsole;
+    CellPosition detached;
+    CellPosition shown;
+  };
+  const std::string longEntry(1400, 'X');
+  const Case cases[] = {
+      // After ShowStatus "Checking" the cursor is at row 7: the report takes row 8.
+      {"after a status word, with prompt", "0", {"ENTRY.ZIP", kFilesLine}, false, true, {7, 1}, {11, 1}},
+      {"after a status word, no prompt", "0", {"ENTRY.ZIP", kFilesLine}, false, false, {7, 1}, {9, 1}},
+      // A line of 1400 bytes leaves the cursor on row 24; the full disk comes
+      // at its write, and every line end stays on row 24.
+      {"at the bottom, with prompt", "32", {longEntry}, true, true, {24, 41}, {24, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run(true, c.inputIsConsole);
+    run.Files(Settings(c.column), Crlf(c.lines));
+    if (c.diskFull) {
+      run.fileSystem.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
+    }
+    EXPECT_NE(run.Go(), 0);
+    ASSERT_TRUE(run.display.detachedAt.has_value());
+    EXPECT_EQ(run.display.detachedAt->row, c.detached.row);
+    EXPECT_EQ(run.display.detachedAt->column, c.detached.column);
+    ASSERT_TRUE(run.display.shownAt.has_value());
+    EXPECT_EQ(run.display.shownAt->row, c.shown.row);
+    EXPECT_EQ(run.display.shownAt->column, c.shown.column);
+  }
+}
+
+}  // namespace
+}  // namespace bw
