@@ -17,7 +17,6 @@
 namespace bw {
 namespace {
 
-constexpr int kOutOfStringSpace = 14;
 constexpr int kSignalStatusBase = 128;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
@@ -39,7 +38,7 @@ class Frame {
     } catch (const std::bad_alloc&) {
       // Memory running out outside the text-file layer (which raises this
       // code itself for a line that finds no room) is the same failure.
-      Report(RunError{kOutOfStringSpace, CurrentLocation()});
+      Report(RunError{ErrorCode::kOutOfStringSpace, CurrentLocation()});
     }
     EndProgram();
     // A fatal end gives the code of its last report rather than 0, so that a
@@ -76,7 +75,7 @@ class Frame {
   }
 
   void Report(const RunError& error) {
-    errorCode_ = error.code;
+    errorCode_ = CodeNumber(error.code);
     if (!firstLocation_) firstLocation_ = error.location;
     parts_.console.PrepareForBypass();
     WriteBypassingConsole(FatalReport(error));

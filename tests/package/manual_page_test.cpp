@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/messages.h"
+#include "core/run_error.h"
 
 namespace bw {
 namespace {
@@ -56,11 +56,12 @@ TEST(ManualPage, ExitStatusListsEveryRunErrorCodeWithItsMessage) {
   const std::string page = ManualPage();
   ASSERT_NE(page.find("\n.SH \"EXIT STATUS\"\n"), std::string::npos) << BRINDLEWHEAT_MANUAL_PAGE;
   const std::map<int, std::string> listed = ListedCodes(page);
-  const std::string_view unprintable = MessageFor(255);
+  const std::string_view unprintable = MessageFor(static_cast<ErrorCode>(255));
 
   std::map<int, std::string> carried;
   for (int code = 1; code <= 254; ++code) {
-    if (MessageFor(code) != unprintable) carried[code] = std::string(MessageFor(code));
+    const std::string_view message = MessageFor(static_cast<ErrorCode>(code));
+    if (message != unprintable) carried[code] = std::string(message);
   }
   ASSERT_FALSE(carried.empty());
   for (const auto& [code, message] : carried) {
