@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/program.h"
 #include "core/run_error.h"
 
 namespace bw {
@@ -73,10 +74,11 @@ TEST(ManualPage, ExitStatusListsEveryRunErrorCodeWithItsMessage) {
     }
   }
   for (const auto& [code, message] : listed) {
-    if (code != 0 && !carried.contains(code))
+    if (code != 0 && code != kInternalErrorStatus && !carried.contains(code))
       ADD_FAILURE() << "code " << code << " (" << message << ") is not the program's";
   }
   EXPECT_TRUE(listed.contains(0)) << "the normal end";
+  EXPECT_TRUE(listed.contains(kInternalErrorStatus)) << "an internal error";
 }
 
 }  // namespace
