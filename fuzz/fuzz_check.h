@@ -47,7 +47,7 @@ inline int CodeOf(const std::function<void()>& action) {
   try {
     action();
   } catch (const RunError& error) {
-    return error.code;
+    return CodeNumber(error.code);
   }
   return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/messages.h"
+#include "core/run_error.h"
 
 namespace bw {
 namespace {

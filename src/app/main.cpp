@@ -39,8 +39,9 @@ int main() {
     display = std::make_unique<bw::platform::HiddenDisplay>();
   }
   auto standardOutput = bw::platform::MakeStandardOutputSink();
+  auto standardError = bw::platform::MakeStandardErrorSink();
   bw::Console console(*display, *standardOutput, outputIsConsole);
   bw::StatusScreen statusScreen(console);
 
-  return bw::RunProgram({files, console, statusScreen, *process, *standardOutput});
+  return bw::RunProgram({files, console, statusScreen, *process, *standardOutput, *standardError});
 }

@@ -1,7 +1,9 @@
 #include "app/program.h"
 
+#include <exception>
 #include <new>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/call_site.h"
@@ -9,6 +11,7 @@
 #include "core/run_error.h"
 #include "core/termination.h"
 #include "display/display.h"
+#include "output/byte_sink.h"
 #include "process/process.h"
 #include "run/stripping_pass.h"
 #include "screen/console.h"
@@ -17,10 +20,10 @@
 namespace bw {
 namespace {
 
-constexpr int kOutOfStringSpace = 14;
 constexpr int kSignalStatusBase = 128;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
+constexpr std::string_view kInternalErrorLead = "brindlewheat: internal error: ";
 
 class Frame {
  public:
@@ -39,13 +42,22 @@ class Frame {
     } catch (const std::bad_alloc&) {
       // Memory running out outside the text-file layer (which raises this
       // code itself for a line that finds no room) is the same failure.
-      Report(RunError{kOutOfStringSpace, CurrentLocation()});
+      Report(RunError{ErrorCode::kOutOfStringSpace, CurrentLocation()});
+    } catch (const std::exception& error) {
+      // Nothing in the program throws anything else. Should a fault of its
+      // own do it, the end must still close DIR.SAV with what it was given
+      // and put the terminal back: std::terminate would do neither.
+      internalError_ = error.what();
+    } catch (...) {
+      internalError_ = "an exception of unknown type";
     }
     EndProgram();
     // A fatal end gives the code of its last report rather than 0, so that a
     // script or a scheduler can tell a failed run from a good one; an end
-    // asked for by a signal gives the shell's usual 128 + signal.
-    return endingSignal_ != 0 ? kSignalStatusBase + endingSignal_ : errorCode_;
+    // asked for by a signal gives the shell's usual 128 + signal. An internal
+    // error gives a status of its own, even when a closing failed after it.
+    if (endingSignal_ != 0) return kSignalStatusBase + endingSignal_;
+    return internalError_ ? kInternalErrorStatus : errorCode_;
   }
 
  private:
@@ -57,7 +69,20 @@ class Frame {
     // program: a reader that left early (`| head -1`) must not turn a finished
     // run into one ended by SIGPIPE.
     parts_.standardOutput.Flush();
+    // Below the ended Console, and while a closed pipe still cannot kill the
+    // program, so that the status stays the one of an internal error.
+    if (internalError_) WriteInternalError(*internalError_);
     parts_.process.RestoreBreakChecking();
+  }
+
+  // One line for people, not for scripts: standard output (the report's
+  // place) stays as a failure-free run would leave it.
+  void WriteInternalError(std::string_view what) {
+    std::string line(kInternalErrorLead);
+    for (const char byte : what) line += byte == '\n' || byte == '\r' ? ' ' : byte;
+    line += '\n';
+    parts_.standardError.Write(line.data(), line.size());
+    parts_.standardError.Flush();
   }
 
   // A failure while closing is reported like any other, with the location of
@@ -76,7 +101,7 @@ class Frame {
   }
 
   void Report(const RunError& error) {
-    errorCode_ = error.code;
+    errorCode_ = CodeNumber(error.code);
     if (!firstLocation_) firstLocation_ = error.location;
     parts_.console.PrepareForBypass();
     WriteBypassingConsole(FatalReport(error));
@@ -110,6 +135,7 @@ class Frame {
   int errorCode_ = 0;
   std::optional<Location> firstLocation_;
   int endingSignal_ = 0;
+  std::optional<std::string> internalError_;
 };
 
 }  // namespace

@@ -57,4 +57,6 @@ void DescriptorSink::Flush() {
 
 std::unique_ptr<ByteSink> MakeStandardOutputSink() { return std::make_unique<DescriptorSink>(STDOUT_FILENO); }
 
+std::unique_ptr<ByteSink> MakeStandardErrorSink() { return std::make_unique<DescriptorSink>(STDERR_FILENO); }
+
 }  // namespace bw::platform

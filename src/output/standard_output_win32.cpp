@@ -54,4 +54,8 @@ std::unique_ptr<ByteSink> MakeStandardOutputSink() {
   return std::make_unique<HandleSink>(::GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
+std::unique_ptr<ByteSink> MakeStandardErrorSink() {
+  return std::make_unique<HandleSink>(::GetStdHandle(STD_ERROR_HANDLE));
+}
+
 }  // namespace bw::platform

@@ -14,9 +14,6 @@ namespace bw {
 
 namespace {
 
-constexpr int kOverflow = 6;
-constexpr int kTypeMismatch = 13;
-
 /// Where the nearest single-precision number stops being finite: halfway
 /// between the largest float, 2^128 - 2^104, and 2^128 (a tie rounds to the
 /// even side, which is 2^128).
@@ -72,7 +69,7 @@ Number RadixNumber(std::string_view text) {
   std::uint64_t value = 0;
   for (; pos < text.size() && DigitValue(text[pos]) < base; ++pos) {
     value = value * base + DigitValue(text[pos]);
-    if (value > 0x7FFFFFFF) RaiseRunError(kOverflow);
+    if (value > 0x7FFFFFFF) RaiseRunError(ErrorCode::kOverflow);
     number.hasDigits = true;
   }
   // Up to FFFF the digits are a 16-bit two's-complement integer.
@@ -129,10 +126,10 @@ std::size_t ReadExponent(std::string_view text, std::size_t pos, std::int64_t& e
 /// The nearest double to 0.digits times ten to `scale`; beyond its range: 6.
 double NearestDouble(const Mantissa& mantissa, std::int64_t scale) {
   if (mantissa.digits.empty() || scale < -400) return 0;
-  if (scale > 400) RaiseRunError(kOverflow);
+  if (scale > 400) RaiseRunError(ErrorCode::kOverflow);
   std::string normal = "0." + mantissa.digits + "e" + std::to_string(scale);
   double value = std::strtod(normal.c_str(), nullptr);
-  if (std::isinf(value)) RaiseRunError(kOverflow);
+  if (std::isinf(value)) RaiseRunError(ErrorCode::kOverflow);
   return value;
 }
 
@@ -157,15 +154,15 @@ void CheckTypeMark(const Number& number, std::string_view text) {
   char mark = text[number.end];
   double value = number.value;
   if (mark == '%' && !(number.whole && value >= -32768 && value <= 32767)) {
-    RaiseRunError(kTypeMismatch);
+    RaiseRunError(ErrorCode::kTypeMismatch);
   }
   if (mark == '&' && !(number.whole && value >= -2147483648.0 && value <= 2147483647.0)) {
-    RaiseRunError(kTypeMismatch);
+    RaiseRunError(ErrorCode::kTypeMismatch);
   }
 }
 
 float NearestSingle(double value) {
-  if (std::fabs(value) >= kSingleLimit) RaiseRunError(kOverflow);
+  if (std::fabs(value) >= kSingleLimit) RaiseRunError(ErrorCode::kOverflow);
   float single = static_cast<float>(value);
   return single == 0 ? 0.0f : single;  // no negative zero
 }

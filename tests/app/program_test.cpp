@@ -7,6 +7,7 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,19 +90,21 @@ class NotingDisplay final : public platform::Display {
   std::vector<std::string>& events_;
 };
 
-// Standard output of the redirected route: what was sent, and when.
+// Standard output of the redirected route (or standard error, under the name
+// "stderr"): what was sent, and when.
 class NotingSink final : public platform::ByteSink {
  public:
-  explicit NotingSink(std::vector<std::string>& events) : events_(events) {}
+  explicit NotingSink(std::vector<std::string>& events, std::string name = "sink")
+      : events_(events), name_(std::move(name)) {}
   void Write(const char* bytes, std::size_t count) override {
     pending.append(bytes, count);
-    if (events_.empty() || events_.back() != "sink write") events_.push_back("sink write");
+    if (events_.empty() || events_.back() != name_ + " write") events_.push_back(name_ + " write");
   }
   void Flush() override {
     if (pending.empty()) return;
     sent += pending;
     pending.clear();
-    events_.push_back("sink flush");
+    events_.push_back(name_ + " flush");
   }
 
   std::string pending;
@@ -109,6 +112,7 @@ class NotingSink final : public platform::ByteSink {
 
  private:
   std::vector<std::string>& events_;
+  std::string name_;
 };
 
 // One run of the whole program over an in-memory directory, with the console
@@ -124,7 +128,7 @@ struct ProgramRun {
 
   int Go(StatusView* view = nullptr) {
     ClearTerminationRequest();
-    status = RunProgram({files, console, view != nullptr ? *view : screen, process, sink});
+    status = RunProgram({files, console, view != nullptr ? *view : screen, process, sink, errorSink});
     ClearTerminationRequest();
     return status;
   }
@@ -137,6 +141,7 @@ struct ProgramRun {
   MemoryProcess process;
   NotingDisplay display{process.events};
   NotingSink sink{process.events};
+  NotingSink errorSink{process.events, "stderr"};
   Console console;
   StatusScreen screen{console};
   int status = -1;
@@ -274,6 +279,60 @@ TEST(ProgramFrame, OutOfMemoryIsReportedAsOutOfStringSpace) {
   EXPECT_TRUE(run.process.directOutput.starts_with("\r\nOut of string space in module BRNDLW1  at address "))
       << run.process.directOutput;
   EXPECT_EQ(run.DirSav(), Crlf({"ENTRY.ZIP"}));
+}
+
+// An exception that nothing in the program throws on purpose (a fault of its
+// own) still ends as every end does, files closed and the terminal put back,
+// with one line on standard error instead of a report and a status of its own.
+TEST(ProgramFrame, InternalErrorEndsCleanlyWithOneLineOnStandardError) {
+  struct Case {
+    const char* name;
+    bool console;   // both sides, or both redirected
+    bool diskFull;  // DIR.SAV cannot take its last block at the closing
+    std::function<void()> fault;
+    std::string what;  // as standard error shows it
+  };
+  const auto logicError = [] { throw std::logic_error("no such state"); };
+  const Case cases[] = {
+      {"logic_error, redirected", false, false, logicError, "no such state"},
+      {"logic_error, on the console", true, false, logicError, "no such state"},
+      {"what() of two lines", false, false, [] { throw std::runtime_error("first\r\nsecond"); }, "first  second"},
+      {"not a std::exception", true, false, [] { throw 42; }, "an exception of unknown type"},
+      {"closing fails after it", false, true, logicError, "no such state"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run(c.console, c.console);
+    run.Files(Settings("32"), Crlf({"ENTRY.ZIP", "OTHER.ZIP", "THIRD.ZIP"}));
+    if (c.diskFull) {
+      run.fileSystem.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
+    }
+    InterveningView view(run.screen, 2, c.fault);
+    EXPECT_EQ(run.Go(&view), 1);
+    EXPECT_EQ(run.errorSink.sent, "brindlewheat: internal error: " + c.what + "\n");
+    EXPECT_EQ(run.fileSystem.OpenHandleCount(), 0u);
+    if (c.diskFull) {
+      // The closing's failure is reported as at every end.
+      EXPECT_EQ(run.DirSav(), "");
+      const Strings reports = Reports(run.process.directOutput, false);
+      ASSERT_EQ(reports.size(), 1u);
+      EXPECT_TRUE(reports[0].starts_with("Disk full at ")) << reports[0];
+    } else {
+      // The line handed over before the fault was still in the buffer.
+      EXPECT_EQ(run.DirSav(), Crlf({"ENTRY.ZIP"}));
+      EXPECT_EQ(run.process.directOutput, "") << "no report";
+    }
+    EXPECT_EQ(run.sink.sent.find("BRNDLW1"), std::string::npos) << run.sink.sent;
+    EXPECT_FALSE(run.Waited());
+    EXPECT_TRUE(run.display.shownAt.has_value()) << "the Console is ended";
+    // The line comes after the Console's last output and before break
+    // checking is back, as the last thing of the run.
+    const std::vector<std::string>& events = run.process.events;
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(events.end() - 3, events.end()),
+              (std::vector<std::string>{"stderr write", "stderr flush", "break restored"}));
+    EXPECT_FALSE(run.process.BreakCheckingIsOff());
+  }
 }
 
 // A request to terminate ends the run between lines: the line under way is

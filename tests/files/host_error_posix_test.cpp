@@ -95,7 +95,7 @@ TEST(ErrnoFailureTest, HostReasonsBecomeTheirRunErrorCodes) {
     const FileFailure failure = platform::FailureFromErrno(row.error, row.call);
     EXPECT_EQ(static_cast<int>(failure), static_cast<int>(row.failure))
         << row.name << " during host call " << static_cast<int>(row.call);
-    EXPECT_EQ(RunErrorCodeFor(row.operation, failure), row.code)
+    EXPECT_EQ(CodeNumber(RunErrorCodeFor(row.operation, failure)), row.code)
         << row.name << " in operation " << static_cast<int>(row.operation);
   }
 }

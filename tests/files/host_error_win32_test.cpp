@@ -84,7 +84,7 @@ TEST(FailureFromWin32Error, MapsEachReasonToItsClassAndCode) {
     SCOPED_TRACE(::testing::Message() << "ERROR_" << row.name << " (" << row.error << ")");
     const FileFailure failure = platform::FailureFromWin32Error(row.error, row.call);
     EXPECT_EQ(failure, row.failure);
-    EXPECT_EQ(RunErrorCodeFor(row.operation, failure), row.code);
+    EXPECT_EQ(CodeNumber(RunErrorCodeFor(row.operation, failure)), row.code);
   }
 }
 

@@ -125,7 +125,7 @@ std::string Outcome(const Row& row, platform::FileSystem& host) {
       }
     }
   } catch (const RunError& error) {
-    code = error.code;
+    code = CodeNumber(error.code);
   }
   return canonical + "\t" + hostFile + "\t" + std::to_string(code);
 }

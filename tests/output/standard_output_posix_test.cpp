@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "output/standard_output.h"
+
 namespace bw::platform {
 namespace {
 
@@ -93,6 +95,21 @@ TEST_F(PipeTest, AFailedWriteGoesUnnoticedAndKeepsErrno) {
     sink.Flush();
   }
   ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
+// A line meant for people must not land among the bytes a script reads.
+TEST_F(PipeTest, StandardErrorSinkWritesToDescriptorTwo) {
+  const int savedError = ::dup(STDERR_FILENO);
+  ASSERT_GE(savedError, 0);
+  ASSERT_EQ(::dup2(WriteEnd(), STDERR_FILENO), STDERR_FILENO);
+  {
+    const auto sink = MakeStandardErrorSink();
+    sink->Write("line\n", 5);
+    sink->Flush();
+  }
+  ::dup2(savedError, STDERR_FILENO);
+  ::close(savedError);
+  EXPECT_EQ(Available(), "line\n");
 }
 
 }  // namespace

@@ -302,7 +302,7 @@ TEST(StatusScreen, RunErrorCarriesTheCallSite) {
       raised = error;
     }
     ASSERT_TRUE(raised.has_value());
-    EXPECT_EQ(raised->code, 5);
+    EXPECT_EQ(raised->code, ErrorCode::kIllegalFunctionCall);
     EXPECT_EQ(raised->location.offset, static_cast<std::uint16_t>(c.site));
     EXPECT_EQ(CurrentLocation().offset, static_cast<std::uint16_t>(c.site));
   }

@@ -11,7 +11,7 @@ inline int RunErrorCode(const std::function<void()>& action) {
   try {
     action();
   } catch (const RunError& error) {
-    return error.code;
+    return CodeNumber(error.code);
   }
   return 0;
 }

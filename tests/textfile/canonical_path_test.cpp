@@ -58,7 +58,7 @@ std::string Outcome(const std::string& path, const std::string& currentDirectory
   try {
     return CanonicalForm(path, drive);
   } catch (const RunError& error) {
-    return "RunError " + std::to_string(error.code);
+    return "RunError " + std::to_string(CodeNumber(error.code));
   }
 }
 

@@ -24,7 +24,7 @@ Result Read(const std::string& text) {
   try {
     return {NumberFromItem(text), 0};
   } catch (const RunError& error) {
-    return {0, error.code};
+    return {0, CodeNumber(error.code)};
   }
 }
 
