@@ -369,12 +369,8 @@ TEST(ProgramFrame, ConsoleCursorFollowsTheReportsLineEnds) {
       run.fileSystem.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
     }
     EXPECT_NE(run.Go(), 0);
-    ASSERT_TRUE(run.display.detachedAt.has_value());
-    EXPECT_EQ(run.display.detachedAt->row, c.detached.row);
-    EXPECT_EQ(run.display.detachedAt->column, c.detached.column);
-    ASSERT_TRUE(run.display.shownAt.has_value());
-    EXPECT_EQ(run.display.shownAt->row, c.shown.row);
-    EXPECT_EQ(run.display.shownAt->column, c.shown.column);
+    EXPECT_EQ(run.display.detachedAt, c.detached);
+    EXPECT_EQ(run.display.shownAt, c.shown);
   }
 }
 

@@ -39,8 +39,7 @@ class PacedDisplayTest : public ::testing::Test {
 TEST_F(PacedDisplayTest, SendsNothingBeforeTheFirstOperation) {
   EXPECT_EQ(display_->Rows(), 25);
   EXPECT_EQ(display_->Columns(), 80);
-  EXPECT_EQ(display_->StartCursor().row, 1);
-  EXPECT_EQ(display_->StartCursor().column, 1);
+  EXPECT_EQ(display_->StartCursor(), (CellPosition{1, 1}));
   display_->Flush();
   display_.reset();
   EXPECT_TRUE(writes_.empty());
