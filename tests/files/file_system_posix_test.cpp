@@ -121,7 +121,7 @@ class HostFileSystemTest : public ::testing::Test {
   std::string ContentThrough(const std::string& path) {
     OpenResult opened = host_->OpenExisting(path, OpenAccess::kRead);
     if (opened.failure != FileFailure::kNone) {
-      return "<failure " + std::to_string(static_cast<int>(opened.failure)) + ">";
+      return "<failure " + ::testing::PrintToString(opened.failure) + ">";
     }
     std::string content;
     char buffer[kBlock];
