@@ -15,6 +15,7 @@
 #include "display/display.h"
 #include "fakes/memory_file_system.h"
 #include "fakes/memory_process.h"
+#include "support/memory_files.h"
 #include "support/report_lines.h"
 #include "screen/console.h"
 #include "screen/status_screen.h"
@@ -113,13 +114,13 @@ class NotingSink final : public platform::ByteSink {
 
 // One run of the whole program over an in-memory directory, with the console
 // sides chosen by the test.
-struct ProgramRun {
+struct ProgramRun : testing::MemoryFiles {
   ProgramRun(bool outputIsConsole, bool inputIsConsole)
       : process(outputIsConsole, inputIsConsole), console(display, sink, outputIsConsole) {}
 
   void Files(const std::string& settings, const std::optional<std::string>& list) {
-    if (!settings.empty()) fileSystem.AddFile("C:\\BRNDL.CFG", settings);
-    if (list) fileSystem.AddFile("C:\\UPLOADS.LST", *list);
+    if (!settings.empty()) fs.AddFile("C:\\BRNDL.CFG", settings);
+    if (list) fs.AddFile("C:\\UPLOADS.LST", *list);
   }
 
   int Go(StatusView* view = nullptr) {
@@ -129,11 +130,9 @@ struct ProgramRun {
     return status;
   }
 
-  std::optional<std::string> DirSav() const { return fileSystem.Content("C:\\DIR.SAV"); }
+  std::optional<std::string> DirSav() const { return fs.Content("C:\\DIR.SAV"); }
   bool Waited() const { return std::count(process.events.begin(), process.events.end(), "key wait") > 0; }
 
-  platform::MemoryFileSystem fileSystem;
-  TextFiles files{fileSystem};
   MemoryProcess process;
   NotingDisplay display{process.events};
   NotingSink sink{process.events};
@@ -211,11 +210,11 @@ TEST(ProgramFrame, KeyPromptOnlyAfterAFailureWithBothSidesOnTheConsole) {
 TEST(ProgramFrame, FailureWhileClosingGivesASecondReportAndOnePrompt) {
   ProgramRun run(true, true);
   run.Files(Settings("0"), Crlf({"ENTRY.ZIP", "OTHER.ZIP", kFilesLine, "LATER.ZIP"}));
-  run.fileSystem.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
+  run.fs.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
   EXPECT_EQ(run.Go(), 61);
   EXPECT_EQ(Reports(run.process.directOutput, true), (Strings{"Illegal function call at 0168", "Disk full at 0168"}));
   EXPECT_EQ(std::count(run.process.events.begin(), run.process.events.end(), "key wait"), 1);
-  EXPECT_EQ(run.fileSystem.OpenHandleCount(), 0u);
+  EXPECT_EQ(run.fs.OpenHandleCount(), 0u);
   EXPECT_FALSE(run.files.IsOpen(11));
 }
 
@@ -253,7 +252,7 @@ TEST(ProgramFrame, EveryEndRestoresAndGivesItsStatus) {
     ProgramRun run(true, true);
     run.Files(c.settings, Crlf({"ENTRY.ZIP", "OTHER.ZIP", kFilesLine}));
     if (c.diskFull) {
-      run.fileSystem.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
+      run.fs.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
     }
     InterveningView view(run.screen, 2, c.atSecondLine);
     EXPECT_EQ(run.Go(&view), c.status);
@@ -262,7 +261,7 @@ TEST(ProgramFrame, EveryEndRestoresAndGivesItsStatus) {
     EXPECT_EQ(run.process.events.back(), "break restored");
     EXPECT_FALSE(run.process.BreakCheckingIsOff());
     EXPECT_EQ(run.display.shownAt.has_value(), c.consoleUsed);
-    EXPECT_EQ(run.fileSystem.OpenHandleCount(), 0u);
+    EXPECT_EQ(run.fs.OpenHandleCount(), 0u);
   }
 }
 
@@ -366,7 +365,7 @@ TEST(ProgramFrame, ConsoleCursorFollowsTheReportsLineEnds) {
     ProgramRun run(true, c.inputIsConsole);
     run.Files(Settings(c.column), Crlf(c.lines));
     if (c.diskFull) {
-      run.fileSystem.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
+      run.fs.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
     }
     EXPECT_NE(run.Go(), 0);
     EXPECT_EQ(run.display.detachedAt, c.detached);
