@@ -389,8 +389,7 @@ TEST(ReportOffset, EveryCallARunCanFailAtIsNamedInTheReport) {
   using platform::FileFailure;
   using platform::MemoryFileSystem;
   using platform::MemoryOperation;
-  const auto inject = [](const char* path, MemoryOperation operation, FileFailure failure,
-                         std::size_t fromCall = 1) {
+  const auto inject = [](const char* path, MemoryOperation operation, FileFailure failure, std::size_t fromCall = 1) {
     return [=](MemoryFileSystem& fs) { fs.InjectFault(path, operation, {failure, fromCall}); };
   };
   const std::string oneEntry = Crlf({"ENTRY.ZIP"});
@@ -411,13 +410,10 @@ TEST(ReportOffset, EveryCallARunCanFailAtIsNamedInTheReport) {
   const Case cases[] = {
       {"settings file missing", "", oneEntry, nullptr, "File not found at 0031"},
       {"settings end before the list path", "\x1A", oneEntry, nullptr, "Input past end of file at 0048"},
-      {"settings end before the marker column", "UPLOADS.LST\r\n", oneEntry, nullptr,
-       "Input past end of file at 005C"},
-      {"settings end before the action", "UPLOADS.LST\r\n32\r\n", oneEntry, nullptr,
-       "Input past end of file at 0071"},
+      {"settings end before the marker column", "UPLOADS.LST\r\n", oneEntry, nullptr, "Input past end of file at 005C"},
+      {"settings end before the action", "UPLOADS.LST\r\n32\r\n", oneEntry, nullptr, "Input past end of file at 0071"},
       {"settings file refuses to close", Settings("32"), oneEntry,
-       inject("C:\\BRNDL.CFG", MemoryOperation::kClose, FileFailure::kAccessDenied),
-       "Path/File access error at 0097"},
+       inject("C:\\BRNDL.CFG", MemoryOperation::kClose, FileFailure::kAccessDenied), "Path/File access error at 0097"},
       {"list missing", Settings("32"), std::nullopt, nullptr, "File not found at 00B6"},
       {"DIR.SAV locked by another program", Settings("32"), oneEntry,
        [](MemoryFileSystem& fs) {
@@ -426,8 +422,7 @@ TEST(ReportOffset, EveryCallARunCanFailAtIsNamedInTheReport) {
        },
        "Permission denied at 00CB"},
       {"list refuses its first read, met by the test for its end", Settings("32"), oneEntry,
-       inject("C:\\UPLOADS.LST", MemoryOperation::kRead, FileFailure::kAccessDenied),
-       "Path/File access error at 00E4"},
+       inject("C:\\UPLOADS.LST", MemoryOperation::kRead, FileFailure::kAccessDenied), "Path/File access error at 00E4"},
       {"list refuses its second block inside a line", Settings("32"), longFirstLine,
        inject("C:\\UPLOADS.LST", MemoryOperation::kRead, FileFailure::kAccessDenied, 2),
        "Path/File access error at 0102"},
@@ -449,8 +444,8 @@ TEST(ReportOffset, EveryCallARunCanFailAtIsNamedInTheReport) {
       {"5 rows: the Action label", Settings("32"), oneEntry, nullptr, "Illegal function call at 02B2", 80, 5},
       {"40 columns: the Found label", Settings("32"), oneEntry, nullptr, "Illegal function call at 02F2", 40, 25},
       {"7 rows: the line", Settings("32"), oneEntry, nullptr, "Illegal function call at 0372", 80, 7},
-      {"66 columns: the count of lines left out", Settings("32", "F"), marked, nullptr,
-       "Illegal function call at 03E0", 66, 25},
+      {"66 columns: the count of lines left out", Settings("32", "F"), marked, nullptr, "Illegal function call at 03E0",
+       66, 25},
       {"14 rows: the summary", Settings("32"), oneEntry, nullptr, "Illegal function call at 040E", 80, 14},
   };
   for (const Case& c : cases) {
@@ -473,16 +468,16 @@ TEST(ReportOffset, CallsNoRunCanFailAtKeepTheirOffsets) {
     const char* offset;
   };
   const Case cases[] = {
-      {CallSite::kFrameClear, "0263"},          {CallSite::kFrameTitlePrint, "0283"},
-      {CallSite::kFrameCreditPrint, "02A3"},    {CallSite::kFrameActionPrint, "02C3"},
-      {CallSite::kFrameLengthMove, "02D2"},     {CallSite::kFrameLengthPrint, "02E3"},
-      {CallSite::kFrameFoundPrint, "0303"},     {CallSite::kStatusBlankMove, "0322"},
-      {CallSite::kStatusBlankPrint, "0333"},    {CallSite::kStatusWordMove, "0342"},
-      {CallSite::kStatusWordPrint, "0353"},     {CallSite::kLineBlankPrint, "0383"},
-      {CallSite::kLineLengthMove, "0392"},      {CallSite::kLineLengthPrint, "03A1"},
-      {CallSite::kLineTextMove, "03B0"},        {CallSite::kLineTextPrint, "03C1"},
-      {CallSite::kDeletedPrint, "03EF"},        {CallSite::kSummaryReadPrint, "041D"},
-      {CallSite::kSummaryMiddlePrint, "042E"},  {CallSite::kSummaryDeletedPrint, "043D"},
+      {CallSite::kFrameClear, "0263"},         {CallSite::kFrameTitlePrint, "0283"},
+      {CallSite::kFrameCreditPrint, "02A3"},   {CallSite::kFrameActionPrint, "02C3"},
+      {CallSite::kFrameLengthMove, "02D2"},    {CallSite::kFrameLengthPrint, "02E3"},
+      {CallSite::kFrameFoundPrint, "0303"},    {CallSite::kStatusBlankMove, "0322"},
+      {CallSite::kStatusBlankPrint, "0333"},   {CallSite::kStatusWordMove, "0342"},
+      {CallSite::kStatusWordPrint, "0353"},    {CallSite::kLineBlankPrint, "0383"},
+      {CallSite::kLineLengthMove, "0392"},     {CallSite::kLineLengthPrint, "03A1"},
+      {CallSite::kLineTextMove, "03B0"},       {CallSite::kLineTextPrint, "03C1"},
+      {CallSite::kDeletedPrint, "03EF"},       {CallSite::kSummaryReadPrint, "041D"},
+      {CallSite::kSummaryMiddlePrint, "042E"}, {CallSite::kSummaryDeletedPrint, "043D"},
       {CallSite::kSummaryEndPrint, "044E"},
   };
   std::vector<std::string> events;

@@ -123,8 +123,7 @@ TEST(FatalEnd, EachFailureReportsItselfOnceWithItsCode) {
       {"marker column 0", Settings("UPLOADS.LST", "0"), "Illegal function call", "0168", 5, false, copied, nullptr},
       {"marker column 40000", Settings("UPLOADS.LST", "40000"), "Overflow", "0151", 6, false, copied, nullptr},
       {"marker column 1E39", Settings("UPLOADS.LST", "1E39"), "Overflow", "005C", 6, true, std::nullopt, nullptr},
-      {"marker column 1.5%", Settings("UPLOADS.LST", "1.5%"), "Type mismatch", "005C", 13, true, std::nullopt,
-       nullptr},
+      {"marker column 1.5%", Settings("UPLOADS.LST", "1.5%"), "Type mismatch", "005C", 13, true, std::nullopt, nullptr},
       {"list missing", Settings("NOSUCH.LST", "32"), "File not found", "00B6", 53, false, std::nullopt, nullptr},
       {"list path empty", Settings("", "32"), "Bad file name or number", "00B6", 52, false, std::nullopt, nullptr},
       {"list name not valid", Settings("A+B.LST", "32"), "Bad file name", "00B6", 64, false, std::nullopt, nullptr},
@@ -136,11 +135,13 @@ TEST(FatalEnd, EachFailureReportsItselfOnceWithItsCode) {
        std::nullopt, nullptr},
       {"a line longer than 32,766 bytes", Settings("LONG.LST", "32"), "Illegal function call", "0102", 5, false,
        "BEFORE.ZIP\r\n",
-       [](const TempDir& dir) { WriteFile(dir / "LONG.LST", Crlf({"BEFORE.ZIP", std::string(40000, 'L')})); }},
+       [](const TempDir& dir) {
+         WriteFile(dir / "LONG.LST", Crlf({"BEFORE.ZIP", std::string(40000, 'L')}));
+       }},
       {"DIR.SAV on a full disk", Settings("UPLOADS.LST", "32"), "Disk full", "01FE", 61, false, std::nullopt,
        dirSavIsDevFull},
-      {"DIR.SAV on a full disk, filled only as it closes", Settings("SHORT.LST", "32"), "Disk full", "0232", 61,
-       false, std::nullopt,
+      {"DIR.SAV on a full disk, filled only as it closes", Settings("SHORT.LST", "32"), "Disk full", "0232", 61, false,
+       std::nullopt,
        [&](const TempDir& dir) {
          WriteFile(dir / "SHORT.LST", Crlf({"ONE.ZIP"}));
          dirSavIsDevFull(dir);
