@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <memory>
 
 namespace bw::platform {
@@ -9,7 +10,11 @@ namespace bw::platform {
 struct CellPosition {
   int row = 1;
   int column = 1;
+  bool operator==(const CellPosition&) const = default;
 };
+
+/// Writes `position` as "(row, column)", as test failures and notes show it.
+std::ostream& operator<<(std::ostream& out, const CellPosition& position);
 
 /// A text display of character cells, as the PC has one: each cell holds a
 /// character byte shown in the PC character set, in the normal colours. Rows

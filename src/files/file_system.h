@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,10 @@ enum class FileFailure {
   kDeviceError,     ///< any other failure of the disk
   kOther,           ///< any other reason
 };
+
+/// Writes the name of `failure` ("kNotFound"), so that a test failure or a
+/// note names the class rather than its number.
+std::ostream& operator<<(std::ostream& out, FileFailure failure);
 
 /// An open file of the host, as the file system handed it out.
 using FileHandle = std::intptr_t;

@@ -12,10 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "app/fatal_report.h"
+#include "core/call_site.h"
+#include "core/run_error.h"
 #include "core/termination.h"
 #include "display/display.h"
 #include "fakes/memory_file_system.h"
 #include "fakes/memory_process.h"
+#include "support/memory_files.h"
 #include "support/report_lines.h"
 #include "screen/console.h"
 #include "screen/status_screen.h"
@@ -64,9 +68,10 @@ using Strings = std::vector<std::string>;
 // moments that matter for the report's order into the process's event list.
 class NotingDisplay final : public platform::Display {
  public:
-  explicit NotingDisplay(std::vector<std::string>& events) : events_(events) {}
-  int Rows() const override { return 25; }
-  int Columns() const override { return 80; }
+  NotingDisplay(std::vector<std::string>& events, int columns, int rows)
+      : events_(events), columns_(columns), rows_(rows) {}
+  int Rows() const override { return rows_; }
+  int Columns() const override { return columns_; }
   CellPosition StartCursor() const override { return {1, 1}; }
   void WriteCells(int, int, const char*, std::size_t) override {}
   void ClearRows(int, int) override {}
@@ -88,6 +93,8 @@ class NotingDisplay final : public platform::Display {
 
  private:
   std::vector<std::string>& events_;
+  int columns_;
+  int rows_;
 };
 
 // Standard output of the redirected route (or standard error, under the name
@@ -116,14 +123,16 @@ class NotingSink final : public platform::ByteSink {
 };
 
 // One run of the whole program over an in-memory directory, with the console
-// sides chosen by the test.
-struct ProgramRun {
-  ProgramRun(bool outputIsConsole, bool inputIsConsole)
-      : process(outputIsConsole, inputIsConsole), console(display, sink, outputIsConsole) {}
+// sides and the size of the display chosen by the test.
+struct ProgramRun : testing::MemoryFiles {
+  ProgramRun(bool outputIsConsole, bool inputIsConsole, int columns = 80, int rows = 25)
+      : process(outputIsConsole, inputIsConsole),
+        display(process.events, columns, rows),
+        console(display, sink, outputIsConsole) {}
 
   void Files(const std::string& settings, const std::optional<std::string>& list) {
-    if (!settings.empty()) fileSystem.AddFile("C:\\BRNDL.CFG", settings);
-    if (list) fileSystem.AddFile("C:\\UPLOADS.LST", *list);
+    if (!settings.empty()) fs.AddFile("C:\\BRNDL.CFG", settings);
+    if (list) fs.AddFile("C:\\UPLOADS.LST", *list);
   }
 
   int Go(StatusView* view = nullptr) {
@@ -133,13 +142,11 @@ struct ProgramRun {
     return status;
   }
 
-  std::optional<std::string> DirSav() const { return fileSystem.Content("C:\\DIR.SAV"); }
+  std::optional<std::string> DirSav() const { return fs.Content("C:\\DIR.SAV"); }
   bool Waited() const { return std::count(process.events.begin(), process.events.end(), "key wait") > 0; }
 
-  platform::MemoryFileSystem fileSystem;
-  TextFiles files{fileSystem};
   MemoryProcess process;
-  NotingDisplay display{process.events};
+  NotingDisplay display;
   NotingSink sink{process.events};
   NotingSink errorSink{process.events, "stderr"};
   Console console;
@@ -216,11 +223,11 @@ TEST(ProgramFrame, KeyPromptOnlyAfterAFailureWithBothSidesOnTheConsole) {
 TEST(ProgramFrame, FailureWhileClosingGivesASecondReportAndOnePrompt) {
   ProgramRun run(true, true);
   run.Files(Settings("0"), Crlf({"ENTRY.ZIP", "OTHER.ZIP", kFilesLine, "LATER.ZIP"}));
-  run.fileSystem.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
+  run.fs.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
   EXPECT_EQ(run.Go(), 61);
   EXPECT_EQ(Reports(run.process.directOutput, true), (Strings{"Illegal function call at 0168", "Disk full at 0168"}));
   EXPECT_EQ(std::count(run.process.events.begin(), run.process.events.end(), "key wait"), 1);
-  EXPECT_EQ(run.fileSystem.OpenHandleCount(), 0u);
+  EXPECT_EQ(run.fs.OpenHandleCount(), 0u);
   EXPECT_FALSE(run.files.IsOpen(11));
 }
 
@@ -258,7 +265,7 @@ TEST(ProgramFrame, EveryEndRestoresAndGivesItsStatus) {
     ProgramRun run(true, true);
     run.Files(c.settings, Crlf({"ENTRY.ZIP", "OTHER.ZIP", kFilesLine}));
     if (c.diskFull) {
-      run.fileSystem.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
+      run.fs.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
     }
     InterveningView view(run.screen, 2, c.atSecondLine);
     EXPECT_EQ(run.Go(&view), c.status);
@@ -267,7 +274,7 @@ TEST(ProgramFrame, EveryEndRestoresAndGivesItsStatus) {
     EXPECT_EQ(run.process.events.back(), "break restored");
     EXPECT_FALSE(run.process.BreakCheckingIsOff());
     EXPECT_EQ(run.display.shownAt.has_value(), c.consoleUsed);
-    EXPECT_EQ(run.fileSystem.OpenHandleCount(), 0u);
+    EXPECT_EQ(run.fs.OpenHandleCount(), 0u);
   }
 }
 
@@ -305,12 +312,12 @@ TEST(ProgramFrame, InternalErrorEndsCleanlyWithOneLineOnStandardError) {
     ProgramRun run(c.console, c.console);
     run.Files(Settings("32"), Crlf({"ENTRY.ZIP", "OTHER.ZIP", "THIRD.ZIP"}));
     if (c.diskFull) {
-      run.fileSystem.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
+      run.fs.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
     }
     InterveningView view(run.screen, 2, c.fault);
     EXPECT_EQ(run.Go(&view), 1);
     EXPECT_EQ(run.errorSink.sent, "brindlewheat: internal error: " + c.what + "\n");
-    EXPECT_EQ(run.fileSystem.OpenHandleCount(), 0u);
+    EXPECT_EQ(run.fs.OpenHandleCount(), 0u);
     if (c.diskFull) {
       // The closing's failure is reported as at every end.
       EXPECT_EQ(run.DirSav(), "");
@@ -425,16 +432,129 @@ TEST(ProgramFrame, ConsoleCursorFollowsTheReportsLineEnds) {
     ProgramRun run(true, c.inputIsConsole);
     run.Files(Settings(c.column), Crlf(c.lines));
     if (c.diskFull) {
-      run.fileSystem.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
+      run.fs.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
     }
     EXPECT_NE(run.Go(), 0);
-    ASSERT_TRUE(run.display.detachedAt.has_value());
-    EXPECT_EQ(run.display.detachedAt->row, c.detached.row);
-    EXPECT_EQ(run.display.detachedAt->column, c.detached.column);
-    ASSERT_TRUE(run.display.shownAt.has_value());
-    EXPECT_EQ(run.display.shownAt->row, c.shown.row);
-    EXPECT_EQ(run.display.shownAt->column, c.shown.column);
+    EXPECT_EQ(run.display.detachedAt, c.detached);
+    EXPECT_EQ(run.display.shownAt, c.shown);
   }
+}
+
+// What a user or a script reads of a failure: the report names the module's
+// call that was under way by its offset, the same in every run. One run for
+// each call that a run can be made to fail at, on a console without the key
+// prompt.
+TEST(ReportOffset, EveryCallARunCanFailAtIsNamedInTheReport) {
+  using platform::FileFailure;
+  using platform::MemoryFileSystem;
+  using platform::MemoryOperation;
+  const auto inject = [](const char* path, MemoryOperation operation, FileFailure failure, std::size_t fromCall = 1) {
+    return [=](MemoryFileSystem& fs) { fs.InjectFault(path, operation, {failure, fromCall}); };
+  };
+  const std::string oneEntry = Crlf({"ENTRY.ZIP"});
+  const std::string marked = Crlf({"ENTRY.ZIP", kFilesLine});
+  std::vector<std::string> entries;
+  for (int i = 0; i < 20; ++i) entries.push_back("ENTRY" + std::to_string(100 + i) + ".ZIP   202574 An archive");
+  const std::string twoBlocks = Crlf(entries);  // 760 bytes, so DIR.SAV writes a block during the pass
+  const std::string longFirstLine = Crlf({std::string(600, 'L'), "ENTRY.ZIP"});  // read on into the second block
+  struct Case {
+    const char* name;
+    std::string settings;  // BRNDL.CFG, none when empty
+    std::optional<std::string> list;
+    std::function<void(MemoryFileSystem&)> setUp;  // none when empty
+    std::string report;                            // "<message> at <offset>"
+    int columns = 80;
+    int rows = 25;
+  };
+  const Case cases[] = {
+      {"settings file missing", "", oneEntry, nullptr, "File not found at 0031"},
+      {"settings end before the list path", "\x1A", oneEntry, nullptr, "Input past end of file at 0048"},
+      {"settings end before the marker column", "UPLOADS.LST\r\n", oneEntry, nullptr, "Input past end of file at 005C"},
+      {"settings end before the action", "UPLOADS.LST\r\n32\r\n", oneEntry, nullptr, "Input past end of file at 0071"},
+      {"settings file refuses to close", Settings("32"), oneEntry,
+       inject("C:\\BRNDL.CFG", MemoryOperation::kClose, FileFailure::kAccessDenied), "Path/File access error at 0097"},
+      {"list missing", Settings("32"), std::nullopt, nullptr, "File not found at 00B6"},
+      {"DIR.SAV locked by another program", Settings("32"), oneEntry,
+       [](MemoryFileSystem& fs) {
+         fs.AddFile("C:\\DIR.SAV", "old\r\n");
+         fs.Lock("C:\\DIR.SAV");
+       },
+       "Permission denied at 00CB"},
+      {"list refuses its first read, met by the test for its end", Settings("32"), oneEntry,
+       inject("C:\\UPLOADS.LST", MemoryOperation::kRead, FileFailure::kAccessDenied), "Path/File access error at 00E4"},
+      {"list refuses its second block inside a line", Settings("32"), longFirstLine,
+       inject("C:\\UPLOADS.LST", MemoryOperation::kRead, FileFailure::kAccessDenied, 2),
+       "Path/File access error at 0102"},
+      {"marker column 40000, Files test", Settings("40000", "F"), marked, nullptr, "Overflow at 0151"},
+      {"marker column 0, Files test", Settings("0", "F"), marked, nullptr, "Illegal function call at 0168"},
+      {"marker column 40000, Uploaded test", Settings("40000", "U"), marked, nullptr, "Overflow at 019A"},
+      {"marker column 0, Uploaded test", Settings("0", "U"), marked, nullptr, "Illegal function call at 01B1"},
+      {"disk full at a block of DIR.SAV", Settings("32"), twoBlocks,
+       inject("C:\\DIR.SAV", MemoryOperation::kWrite, FileFailure::kNoSpace), "Disk full at 01FE"},
+      {"list refuses to close", Settings("32"), oneEntry,
+       inject("C:\\UPLOADS.LST", MemoryOperation::kClose, FileFailure::kAccessDenied),
+       "Path/File access error at 0226"},
+      {"disk full at the last block of DIR.SAV, as it closes", Settings("32"), oneEntry,
+       inject("C:\\DIR.SAV", MemoryOperation::kWrite, FileFailure::kNoSpace), "Disk full at 0232"},
+      // The screen laid out for 80 by 25 on smaller consoles: the first
+      // placement that leaves the screen fails.
+      {"2 rows: the title", Settings("32"), oneEntry, nullptr, "Illegal function call at 0272", 80, 2},
+      {"3 rows: the credit", Settings("32"), oneEntry, nullptr, "Illegal function call at 0292", 80, 3},
+      {"5 rows: the Action label", Settings("32"), oneEntry, nullptr, "Illegal function call at 02B2", 80, 5},
+      {"40 columns: the Found label", Settings("32"), oneEntry, nullptr, "Illegal function call at 02F2", 40, 25},
+      {"7 rows: the line", Settings("32"), oneEntry, nullptr, "Illegal function call at 0372", 80, 7},
+      {"66 columns: the count of lines left out", Settings("32", "F"), marked, nullptr, "Illegal function call at 03E0",
+       66, 25},
+      {"14 rows: the summary", Settings("32"), oneEntry, nullptr, "Illegal function call at 040E", 80, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run(true, false, c.columns, c.rows);
+    run.Files(c.settings, c.list);
+    if (c.setUp) c.setUp(run.fs);
+    EXPECT_NE(run.Go(), 0);
+    EXPECT_EQ(Reports(run.process.directOutput, false), Strings{c.report});
+  }
+}
+
+// The calls that no run can make fail: printing on the screen raises nothing,
+// and each of these placements lies on a row and a column that an earlier one
+// has already reached. Their offsets are fixed all the same, and a failure
+// while one is under way is reported with it.
+TEST(ReportOffset, CallsNoRunCanFailAtKeepTheirOffsets) {
+  struct Case {
+    CallSite site;
+    const char* offset;
+  };
+  const Case cases[] = {
+      {CallSite::kFrameClear, "0263"},         {CallSite::kFrameTitlePrint, "0283"},
+      {CallSite::kFrameCreditPrint, "02A3"},   {CallSite::kFrameActionPrint, "02C3"},
+      {CallSite::kFrameLengthMove, "02D2"},    {CallSite::kFrameLengthPrint, "02E3"},
+      {CallSite::kFrameFoundPrint, "0303"},    {CallSite::kStatusBlankMove, "0322"},
+      {CallSite::kStatusBlankPrint, "0333"},   {CallSite::kStatusWordMove, "0342"},
+      {CallSite::kStatusWordPrint, "0353"},    {CallSite::kLineBlankPrint, "0383"},
+      {CallSite::kLineLengthMove, "0392"},     {CallSite::kLineLengthPrint, "03A1"},
+      {CallSite::kLineTextMove, "03B0"},       {CallSite::kLineTextPrint, "03C1"},
+      {CallSite::kDeletedPrint, "03EF"},       {CallSite::kSummaryReadPrint, "041D"},
+      {CallSite::kSummaryMiddlePrint, "042E"}, {CallSite::kSummaryDeletedPrint, "043D"},
+      {CallSite::kSummaryEndPrint, "044E"},
+  };
+  std::vector<std::string> events;
+  NotingDisplay display(events, 80, 25);
+  NotingSink sink(events);
+  Console console(display, sink, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    NoteCall(c.site);
+    std::string report;
+    try {
+      console.MoveCursor(0, 0);
+    } catch (const RunError& error) {
+      report = FatalReport(error);
+    }
+    EXPECT_EQ(Reports(report, false), Strings{"Illegal function call at " + std::string(c.offset)});
+  }
+  NoteCall(CallSite::kNone);
 }
 
 }  // namespace

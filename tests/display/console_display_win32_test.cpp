@@ -80,8 +80,7 @@ TEST_F(ConsoleDisplayTest, TakesTheWindowsSizeAndTheCursorAsFound) {
   ConsoleDisplay display(buffer_);
   EXPECT_EQ(display.Rows(), 25);
   EXPECT_EQ(display.Columns(), 80);
-  EXPECT_EQ(display.StartCursor().row, 3);
-  EXPECT_EQ(display.StartCursor().column, 5);
+  EXPECT_EQ(display.StartCursor(), (CellPosition{3, 5}));
   EXPECT_EQ(Shown(1), std::wstring(80, kUntouched)) << "nothing is written before the first operation";
 }
 

@@ -39,8 +39,7 @@ class PacedDisplayTest : public ::testing::Test {
 TEST_F(PacedDisplayTest, SendsNothingBeforeTheFirstOperation) {
   EXPECT_EQ(display_->Rows(), 25);
   EXPECT_EQ(display_->Columns(), 80);
-  EXPECT_EQ(display_->StartCursor().row, 1);
-  EXPECT_EQ(display_->StartCursor().column, 1);
+  EXPECT_EQ(display_->StartCursor(), (CellPosition{1, 1}));
   display_->Flush();
   display_.reset();
   EXPECT_TRUE(writes_.empty());
@@ -57,8 +56,7 @@ TEST_F(PacedDisplayTest, SendsAtMostOneFrameAnIntervalWhileDrawingGoesOn) {
   now_ += 1;
   Count(PacedTerminalDisplay::kOperationsPerClockReading);
   ASSERT_EQ(writes_.size(), 2u) << "a frame within a few operations once it has";
-  EXPECT_EQ(next_ - 1, 102015);
-  EXPECT_EQ(writes_[1], "\033[4D2015") << "only the latest value's changed digits, 100007 having been sent";
+  EXPECT_EQ(writes_[1], "\033[4D2015") << "the changed digits of the latest value, 102015, 100007 having been sent";
   EXPECT_LE(clockReadings_, 2 + 2008 / PacedTerminalDisplay::kOperationsPerClockReading)
       << "the clock is not read on every operation";
 }

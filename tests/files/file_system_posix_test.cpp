@@ -121,7 +121,7 @@ class HostFileSystemTest : public ::testing::Test {
   std::string ContentThrough(const std::string& path) {
     OpenResult opened = host_->OpenExisting(path, OpenAccess::kRead);
     if (opened.failure != FileFailure::kNone) {
-      return "<failure " + std::to_string(static_cast<int>(opened.failure)) + ">";
+      return "<failure " + ::testing::PrintToString(opened.failure) + ">";
     }
     std::string content;
     char buffer[kBlock];
@@ -381,6 +381,30 @@ TEST_F(HostFileSystemTest, IdentityFollowsTheFileNotItsName) {
   EXPECT_NE(identities[3], identities[0]) << "another file";
   handles.push_back(writing.handle);
   for (FileHandle handle : handles) EXPECT_EQ(host_->Close(handle), FileFailure::kNone);
+}
+
+// An inode number is only unique on its own file system, so the identity
+// holds the device as well: both as stat gives them, for a file here and for
+// /dev/null, which lies on a file system of its own on the usual hosts.
+TEST_F(HostFileSystemTest, IdentityIsTheDeviceAndTheInodeThatStatGives) {
+  WriteHostFile("a.txt", "a");
+  struct Case {
+    std::string request;
+    fs::path host;
+  };
+  const Case cases[] = {{Here("A.TXT"), top_ / "a.txt"}, {"C:\\DEV\\NULL", "/dev/null"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host.string());
+    struct stat status {};
+    ASSERT_EQ(::stat(c.host.c_str(), &status), 0);
+    OpenResult opened = host_->OpenExisting(c.request, OpenAccess::kRead);
+    ASSERT_EQ(opened.failure, FileFailure::kNone);
+    const std::optional<FileIdentity> identity = host_->Identity(opened.handle);
+    EXPECT_EQ(host_->Close(opened.handle), FileFailure::kNone);
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_EQ(identity->device, static_cast<std::uint64_t>(status.st_dev)) << "the device";
+    EXPECT_EQ(identity->file, static_cast<std::uint64_t>(status.st_ino)) << "the inode";
+  }
 }
 
 TEST_F(HostFileSystemTest, BlocksGoOutWholeAndComeBackThenTheEnd) {

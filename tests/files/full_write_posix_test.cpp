@@ -59,7 +59,7 @@ TEST(FullWriteTest, InterruptedAndShortWritesAreContinued) {
         },
         data.data(), data.size());
     EXPECT_EQ(result.count, c.written) << c.what;
-    EXPECT_EQ(static_cast<int>(result.failure), static_cast<int>(c.failure)) << c.what;
+    EXPECT_EQ(result.failure, c.failure) << c.what;
     EXPECT_EQ(calls, c.calls) << c.what;
     EXPECT_EQ(received, data.substr(0, c.written)) << c.what;
   }

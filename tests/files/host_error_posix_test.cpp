@@ -93,8 +93,7 @@ const Row kRows[] = {
 TEST(ErrnoFailureTest, HostReasonsBecomeTheirRunErrorCodes) {
   for (const Row& row : kRows) {
     const FileFailure failure = platform::FailureFromErrno(row.error, row.call);
-    EXPECT_EQ(static_cast<int>(failure), static_cast<int>(row.failure))
-        << row.name << " during host call " << static_cast<int>(row.call);
+    EXPECT_EQ(failure, row.failure) << row.name << " during host call " << static_cast<int>(row.call);
     EXPECT_EQ(CodeNumber(RunErrorCodeFor(row.operation, failure)), row.code)
         << row.name << " in operation " << static_cast<int>(row.operation);
   }

@@ -56,7 +56,6 @@ TEST(StatusScreen, FrameLayout) {
   for (int row = 1; row <= 25; ++row) s.display.SetRow(row, std::string(80, '#'));
   s.screen.ShowFrame();
   EXPECT_EQ(s.display.Screen(), Frame());
-  EXPECT_LE(19 + kCredit.size(), 80u);
   EXPECT_EQ(CursorOf(s.console, s.display), (CellPosition{7, 1}));
 }
 

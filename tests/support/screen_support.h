@@ -1,6 +1,5 @@
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,11 +43,3 @@ inline platform::CellPosition CursorOf(Console& console, platform::MemoryDisplay
 }
 
 }  // namespace bw::testing
-
-/// Positions print as (row, column) in failure messages.
-namespace bw::platform {
-inline bool operator==(const CellPosition& a, const CellPosition& b) { return a.row == b.row && a.column == b.column; }
-inline std::ostream& operator<<(std::ostream& out, const CellPosition& p) {
-  return out << "(" << p.row << ", " << p.column << ")";
-}
-}  // namespace bw::platform
