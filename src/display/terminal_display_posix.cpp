@@ -33,7 +33,7 @@ std::unique_ptr<Display> MakeTerminalDisplay() {
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
       },
-      [](const char* bytes, std::size_t count) { WriteFully(STDOUT_FILENO, bytes, count); });
+      [](const char* bytes, std::size_t count) { WriteAllIgnoringFailure(STDOUT_FILENO, bytes, count); });
 }
 
 }  // namespace bw::platform

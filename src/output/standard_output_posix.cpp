@@ -10,7 +10,7 @@
 
 namespace bw::platform {
 
-void WriteFully(int descriptor, const char* bytes, std::size_t count) {
+void WriteAllIgnoringFailure(int descriptor, const char* bytes, std::size_t count) {
   const int savedErrno = errno;
   while (count > 0) {
     const ssize_t written = ::write(descriptor, bytes, count);
@@ -42,7 +42,7 @@ void DescriptorSink::Write(const char* bytes, std::size_t count) {
   if (buffer_.size() + count > capacity_) {
     Flush();
     if (count >= capacity_) {
-      WriteFully(descriptor_, bytes, count);
+      WriteAllIgnoringFailure(descriptor_, bytes, count);
       return;
     }
   }
@@ -51,7 +51,7 @@ void DescriptorSink::Write(const char* bytes, std::size_t count) {
 
 void DescriptorSink::Flush() {
   if (buffer_.empty()) return;
-  WriteFully(descriptor_, buffer_.data(), buffer_.size());
+  WriteAllIgnoringFailure(descriptor_, buffer_.data(), buffer_.size());
   buffer_.clear();
 }
 

@@ -69,7 +69,7 @@ TEST_F(PipeTest, AllBytesArriveThroughANonBlockingDescriptor) {
     ssize_t size;
     while ((size = ::read(ReadEnd(), chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<std::size_t>(size));
   });
-  WriteFully(WriteEnd(), sent.data(), sent.size());
+  WriteAllIgnoringFailure(WriteEnd(), sent.data(), sent.size());
   ::close(WriteEnd());
   ends_[1] = ::open("/dev/null", O_WRONLY);
   reader.join();
@@ -85,7 +85,7 @@ TEST_F(PipeTest, AFailedWriteGoesUnnoticedAndKeepsErrno) {
   ::close(ends_[0]);
   ends_[0] = -1;
   errno = ENOENT;
-  WriteFully(WriteEnd(), "lost", 4);
+  WriteAllIgnoringFailure(WriteEnd(), "lost", 4);
   EXPECT_EQ(errno, ENOENT);
   {
     DescriptorSink sink(WriteEnd());
