@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "output/buffered_sink.h"
 #include "output/standard_output.h"
 
 namespace bw::platform {
@@ -31,30 +32,9 @@ void WriteAllIgnoringFailure(int descriptor, const char* bytes, std::size_t coun
   errno = savedErrno;
 }
 
-DescriptorSink::DescriptorSink(int descriptor, std::size_t capacity)
-    : descriptor_(descriptor), capacity_(capacity == 0 ? 1 : capacity) {
-  buffer_.reserve(capacity_);
+std::unique_ptr<ByteSink> MakeStandardOutputSink() {
+  return std::make_unique<BufferedSink>(
+      [](const char* bytes, std::size_t count) { WriteAllIgnoringFailure(STDOUT_FILENO, bytes, count); });
 }
-
-DescriptorSink::~DescriptorSink() { Flush(); }
-
-void DescriptorSink::Write(const char* bytes, std::size_t count) {
-  if (buffer_.size() + count > capacity_) {
-    Flush();
-    if (count >= capacity_) {
-      WriteAllIgnoringFailure(descriptor_, bytes, count);
-      return;
-    }
-  }
-  buffer_.append(bytes, count);
-}
-
-void DescriptorSink::Flush() {
-  if (buffer_.empty()) return;
-  WriteAllIgnoringFailure(descriptor_, buffer_.data(), buffer_.size());
-  buffer_.clear();
-}
-
-std::unique_ptr<ByteSink> MakeStandardOutputSink() { return std::make_unique<DescriptorSink>(STDOUT_FILENO); }
 
 }  // namespace bw::platform

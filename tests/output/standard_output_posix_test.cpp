@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 #include <thread>
+
+#include "output/buffered_sink.h"
 
 namespace bw::platform {
 namespace {
@@ -24,40 +25,8 @@ class PipeTest : public ::testing::Test {
   int ReadEnd() const { return ends_[0]; }
   int WriteEnd() const { return ends_[1]; }
 
-  // Everything readable now, without waiting.
-  std::string Available() {
-    std::string got;
-    pollfd ready{ReadEnd(), POLLIN, 0};
-    while (::poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0) {
-      char chunk[4096];
-      const ssize_t size = ::read(ReadEnd(), chunk, sizeof chunk);
-      if (size <= 0) break;
-      got.append(chunk, static_cast<std::size_t>(size));
-    }
-    return got;
-  }
-
   int ends_[2] = {-1, -1};
 };
-
-TEST_F(PipeTest, SinkHoldsBytesUntilFullOrFlushed) {
-  {
-    DescriptorSink sink(WriteEnd(), 16);
-    sink.Write("0123456789", 10);
-    EXPECT_EQ(Available(), "") << "held in the buffer";
-    sink.Write("abcdefghij", 10);
-    EXPECT_EQ(Available(), "0123456789") << "what no longer fits sends the buffer first";
-    const std::string large(40, 'L');
-    sink.Write(large.data(), large.size());
-    EXPECT_EQ(Available(), "abcdefghij" + large) << "a write larger than the buffer goes straight on, in order";
-    sink.Write("xy", 2);
-    sink.Flush();
-    EXPECT_EQ(Available(), "xy");
-    sink.Flush();
-    sink.Write("z", 1);
-  }
-  EXPECT_EQ(Available(), "z") << "sent when the sink goes";
-}
 
 TEST_F(PipeTest, AllBytesArriveThroughANonBlockingDescriptor) {
   ASSERT_EQ(::fcntl(WriteEnd(), F_SETFL, ::fcntl(WriteEnd(), F_GETFL) | O_NONBLOCK), 0);
@@ -88,7 +57,8 @@ TEST_F(PipeTest, AFailedWriteGoesUnnoticedAndKeepsErrno) {
   WriteAllIgnoringFailure(WriteEnd(), "lost", 4);
   EXPECT_EQ(errno, ENOENT);
   {
-    DescriptorSink sink(WriteEnd());
+    BufferedSink sink(
+        [this](const char* bytes, std::size_t count) { WriteAllIgnoringFailure(WriteEnd(), bytes, count); });
     sink.Write("lost too", 8);
     sink.Flush();
   }
