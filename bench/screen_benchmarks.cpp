@@ -167,7 +167,7 @@ void BM_StrippingPass_Terminal(benchmark::State& state) {
   CountingSink sink;
   std::size_t sent = 0;
   for (auto _ : state) {
-    bw::platform::PacedTerminalDisplay display(25, 80, bw::platform::SteadyMicroseconds,
+    bw::platform::PacedTerminalDisplay display(25, 80, bw::platform::SteadyClock(),
                                                [&sent](const char*, std::size_t count) { sent += count; });
     bw::Console console(display, sink, true);
     bw::StatusScreen screen(console);

@@ -65,7 +65,7 @@ class ConsoleDisplay final : public Display {
   bool pending_ = false;
   bool bell_ = false;
   bool detached_ = false;
-  FramePacer pacer_{SteadyMicroseconds};
+  FramePacer pacer_{SteadyClock()};
   std::vector<CHAR_INFO> span_;
 };
 

@@ -40,7 +40,7 @@ class FramePacer {
   std::int64_t lastShown_ = 0;
 };
 
-/// The host's monotonic clock (std::chrono::steady_clock) in microseconds.
-std::int64_t SteadyMicroseconds();
+/// The host's monotonic clock (std::chrono::steady_clock), in microseconds.
+FramePacer::Clock SteadyClock();
 
 }  // namespace bw::platform

@@ -27,7 +27,7 @@ std::unique_ptr<Display> MakeTerminalDisplay() {
     columns = size.ws_col;
   }
   return std::make_unique<PacedTerminalDisplay>(
-      rows, columns, SteadyMicroseconds,
+      rows, columns, SteadyClock(),
       [](const char* bytes, std::size_t count) { WriteAllIgnoringFailure(STDOUT_FILENO, bytes, count); });
 }
 
