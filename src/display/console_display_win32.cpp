@@ -119,18 +119,18 @@ void ConsoleDisplay::Damage(int row, int firstColumn, int lastColumn) {
   pending_ = true;
 }
 
-// A frame goes out once the interval since the last one has passed, noticed
-// within a few operations; while a run draws faster than that, the frames
-// between are never written.
+// Only operations that leave something to write count towards the pace.
 void ConsoleDisplay::Changed() {
-  if (!pending_ || ++operations_ < kOperationsPerClockReading) return;
-  operations_ = 0;
-  const auto now = std::chrono::steady_clock::now();
-  if (!wroteAny_ || now - lastWritten_ >= kFrameInterval) WritePending();
+  if (pending_ && pacer_.FrameDue()) WriteFrame();
 }
 
 void ConsoleDisplay::WritePending() {
   if (!pending_) return;
+  pacer_.FrameOutOfTurn();
+  WriteFrame();
+}
+
+void ConsoleDisplay::WriteFrame() {
   for (int row = 1; row <= rows_; ++row) {
     const std::size_t index = static_cast<std::size_t>(row - 1);
     const int first = damageFirst_[index];
@@ -157,9 +157,6 @@ void ConsoleDisplay::WritePending() {
     bell_ = false;
   }
   pending_ = false;
-  wroteAny_ = true;
-  operations_ = 0;
-  lastWritten_ = std::chrono::steady_clock::now();
 }
 
 // Column 81, a full row, shows the cursor in the last column.

@@ -2,11 +2,11 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <cstddef>
 #include <vector>
 
 #include "display/display.h"
+#include "display/frame_pacer.h"
 
 namespace bw::platform {
 
@@ -14,16 +14,11 @@ namespace bw::platform {
 /// cells, which are written directly as the PC's are (WriteConsoleOutputW,
 /// each byte as its code page 437 glyph, in the colours the console had at
 /// start). Cells are kept in memory and only the rows' changed spans are
-/// written, at most about 30 times a second while drawing goes on, and at once
-/// on Flush, Detach and ShowCursor. Nothing is written before the first
+/// written, paced by a FramePacer on the steady clock while drawing goes on,
+/// and at once on Flush, Detach and ShowCursor. Nothing is written before the first
 /// operation; a cell the program never set is never written.
 class ConsoleDisplay final : public Display {
  public:
-  /// About 30 frames a second.
-  static constexpr std::chrono::microseconds kFrameInterval{33'333};
-  /// The clock is read on every so many operations, not on each.
-  static constexpr int kOperationsPerClockReading = 8;
-
   /// The display on `console`, a screen buffer, of the size of its window now
   /// (80 by 25 when it tells none), the cursor where it stands.
   explicit ConsoleDisplay(HANDLE console);
@@ -51,6 +46,7 @@ class ConsoleDisplay final : public Display {
   void Damage(int row, int firstColumn, int lastColumn);
   void Changed();
   void WritePending();
+  void WriteFrame();
   void PlaceCursor(CellPosition position);
 
   HANDLE console_;
@@ -69,9 +65,7 @@ class ConsoleDisplay final : public Display {
   bool pending_ = false;
   bool bell_ = false;
   bool detached_ = false;
-  bool wroteAny_ = false;
-  int operations_ = 0;
-  std::chrono::steady_clock::time_point lastWritten_;
+  FramePacer pacer_{SteadyClock()};
   std::vector<CHAR_INFO> span_;
 };
 

@@ -4,8 +4,8 @@
 
 namespace bw::platform {
 
-PacedTerminalDisplay::PacedTerminalDisplay(int rows, int columns, Clock clock, Sender send)
-    : frame_(rows, columns), clock_(std::move(clock)), send_(std::move(send)) {}
+PacedTerminalDisplay::PacedTerminalDisplay(int rows, int columns, FramePacer::Clock clock, Sender send)
+    : frame_(rows, columns), pacer_(std::move(clock)), send_(std::move(send)) {}
 
 PacedTerminalDisplay::~PacedTerminalDisplay() { SendPending(); }
 
@@ -46,27 +46,21 @@ void PacedTerminalDisplay::Detach(CellPosition position) {
   SendPending();
 }
 
-// A frame goes out once the interval since the last one has passed, noticed
-// within a few operations; while a run draws faster than the terminal can
-// show, the frames between are never built.
+// Only operations that leave something to send count towards the pace.
 void PacedTerminalDisplay::Changed() {
-  if (!frame_.Pending() || ++operations_ < kOperationsPerClockReading) return;
-  operations_ = 0;
-  const std::int64_t now = clock_();
-  if (!sentAny_ || now - lastSent_ >= kFrameInterval) Send(now);
+  if (frame_.Pending() && pacer_.FrameDue()) Send();
 }
 
 void PacedTerminalDisplay::SendPending() {
-  if (frame_.Pending()) Send(clock_());
+  if (!frame_.Pending()) return;
+  pacer_.FrameOutOfTurn();
+  Send();
 }
 
-void PacedTerminalDisplay::Send(std::int64_t now) {
+void PacedTerminalDisplay::Send() {
   out_.clear();
   frame_.Render(out_);
   if (!out_.empty()) send_(out_.data(), out_.size());
-  sentAny_ = true;
-  lastSent_ = now;
-  operations_ = 0;
 }
 
 }  // namespace bw::platform

@@ -1,32 +1,24 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "display/display.h"
+#include "display/frame_pacer.h"
 #include "display/terminal_frame.h"
 
 namespace bw::platform {
 
 /// The terminal display without the host: a TerminalFrame whose frames go out
-/// through `send`, one write each, at most one per kFrameInterval of `clock`
-/// while drawing goes on, and at once on Flush, Detach and ShowCursor. Sends
-/// nothing before the first operation, and nothing when nothing changed.
+/// through `send`, one write each, paced by a FramePacer on `clock` while
+/// drawing goes on, and at once on Flush, Detach and ShowCursor. Sends nothing
+/// before the first operation, and nothing when nothing changed.
 class PacedTerminalDisplay final : public Display {
  public:
-  /// A monotonic time in microseconds.
-  using Clock = std::function<std::int64_t()>;
   using Sender = std::function<void(const char* bytes, std::size_t count)>;
 
-  /// About 30 frames a second.
-  static constexpr std::int64_t kFrameInterval = 33'333;
-  /// The clock is read on every so many operations that leave something to
-  /// send, not on each: drawing one line of the status screen takes a few.
-  static constexpr int kOperationsPerClockReading = 8;
-
-  PacedTerminalDisplay(int rows, int columns, Clock clock, Sender send);
+  PacedTerminalDisplay(int rows, int columns, FramePacer::Clock clock, Sender send);
   /// Sends what is still pending.
   ~PacedTerminalDisplay() override;
 
@@ -47,15 +39,12 @@ class PacedTerminalDisplay final : public Display {
  private:
   void Changed();
   void SendPending();
-  void Send(std::int64_t now);
+  void Send();
 
   TerminalFrame frame_;
-  Clock clock_;
+  FramePacer pacer_;
   Sender send_;
   std::string out_;
-  int operations_ = 0;
-  bool sentAny_ = false;
-  std::int64_t lastSent_ = 0;
 };
 
 }  // namespace bw::platform

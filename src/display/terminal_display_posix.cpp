@@ -1,10 +1,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <memory>
 
 #include "output/standard_output_posix.h"
+#include "display/frame_pacer.h"
 #include "display/paced_terminal_display.h"
 #include "display/terminal_display.h"
 
@@ -27,13 +27,8 @@ std::unique_ptr<Display> MakeTerminalDisplay() {
     columns = size.ws_col;
   }
   return std::make_unique<PacedTerminalDisplay>(
-      rows, columns,
-      [] {
-        return std::chrono::duration_cast<std::chrono::microseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-      },
-      [](const char* bytes, std::size_t count) { WriteFully(STDOUT_FILENO, bytes, count); });
+      rows, columns, SteadyClock(),
+      [](const char* bytes, std::size_t count) { WriteAllIgnoringFailure(STDOUT_FILENO, bytes, count); });
 }
 
 }  // namespace bw::platform

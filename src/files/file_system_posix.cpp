@@ -71,8 +71,8 @@ class PosixFileSystem final : public FileSystem {
   }
 
   TransferResult Write(FileHandle file, const char* data, std::size_t size) override {
-    return WriteFully([file](const char* bytes, std::size_t count) { return ::write(Descriptor(file), bytes, count); },
-                      data, size);
+    return WriteAllReportingFailure(
+        [file](const char* bytes, std::size_t count) { return ::write(Descriptor(file), bytes, count); }, data, size);
   }
 
   FileFailure CutToZero(FileHandle file) override {

@@ -10,12 +10,12 @@ namespace {
 HANDLE Native(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 FileHandle Portable(HANDLE file) { return reinterpret_cast<FileHandle>(file); }
 
-FileFailure LastFailure(Win32Call call) { return FailureFromWin32Error(::GetLastError(), call); }
+FileFailure LastFailure(HostCall call) { return FailureFromWin32Error(::GetLastError(), call); }
 
 // No lock, and others may read and write the file meanwhile, as on the PC
 // without SHARE. A directory cannot be opened this way (that would take
 // FILE_FLAG_BACKUP_SEMANTICS): Windows refuses it with access denied.
-OpenResult OpenHostFile(std::string_view canonicalPath, DWORD access, DWORD disposition, Win32Call call) {
+OpenResult OpenHostFile(std::string_view canonicalPath, DWORD access, DWORD disposition, HostCall call) {
   WideHostPath host = ResolveHostPath(canonicalPath);
   if (host.failure != FileFailure::kNone) return {-1, host.failure};
   HANDLE file = ::CreateFileW(host.path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
@@ -46,13 +46,13 @@ class Win32FileSystem final : public FileSystem {
   // the text layer cuts it.
   OpenResult OpenExisting(std::string_view canonicalPath, OpenAccess access) override {
     const DWORD rights = access == OpenAccess::kWrite ? GENERIC_WRITE : GENERIC_READ;
-    return OpenHostFile(canonicalPath, rights, OPEN_EXISTING, Win32Call::kOpen);
+    return OpenHostFile(canonicalPath, rights, OPEN_EXISTING, HostCall::kOpen);
   }
 
   // OPEN_ALWAYS rather than CREATE_NEW: a file that another program made
   // since the opening found none is taken as it is, and cut like any other.
   OpenResult Create(std::string_view canonicalPath) override {
-    return OpenHostFile(canonicalPath, GENERIC_WRITE, OPEN_ALWAYS, Win32Call::kCreate);
+    return OpenHostFile(canonicalPath, GENERIC_WRITE, OPEN_ALWAYS, HostCall::kCreate);
   }
 
   TransferResult Read(FileHandle file, char* buffer, std::size_t size) override {
@@ -61,7 +61,7 @@ class Win32FileSystem final : public FileSystem {
       const DWORD error = ::GetLastError();
       // The writer of a pipe went away: the end of its data, not a failure.
       if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {0, FileFailure::kNone};
-      return {0, FailureFromWin32Error(error, Win32Call::kTransfer)};
+      return {0, FailureFromWin32Error(error, HostCall::kTransfer)};
     }
     return {count, FileFailure::kNone};
   }
@@ -71,7 +71,7 @@ class Win32FileSystem final : public FileSystem {
     while (written < size) {
       DWORD count = 0;
       if (!::WriteFile(Native(file), data + written, static_cast<DWORD>(size - written), &count, nullptr)) {
-        return {written + count, LastFailure(Win32Call::kTransfer)};
+        return {written + count, LastFailure(HostCall::kTransfer)};
       }
       // A write that takes nothing and names no reason would be asked again
       // forever; the disk has no room for it.
@@ -85,13 +85,13 @@ class Win32FileSystem final : public FileSystem {
     // A device (NUL, a console) or a pipe has no length to cut.
     if (::GetFileType(Native(file)) != FILE_TYPE_DISK) return FileFailure::kNone;
     LARGE_INTEGER start{};
-    if (!::SetFilePointerEx(Native(file), start, nullptr, FILE_BEGIN)) return LastFailure(Win32Call::kTransfer);
-    if (!::SetEndOfFile(Native(file))) return LastFailure(Win32Call::kTransfer);
+    if (!::SetFilePointerEx(Native(file), start, nullptr, FILE_BEGIN)) return LastFailure(HostCall::kTransfer);
+    if (!::SetEndOfFile(Native(file))) return LastFailure(HostCall::kTransfer);
     return FileFailure::kNone;
   }
 
   FileFailure Close(FileHandle file) override {
-    if (!::CloseHandle(Native(file))) return LastFailure(Win32Call::kTransfer);
+    if (!::CloseHandle(Native(file))) return LastFailure(HostCall::kTransfer);
     return FileFailure::kNone;
   }
 

@@ -14,9 +14,10 @@ namespace bw::platform {
 /// ::write on one descriptor: (const char* bytes, std::size_t count) -> ssize_t,
 /// setting errno when it returns -1. A call that a signal interrupted (EINTR)
 /// or that took only part of the bytes is followed by another for the rest; the
-/// first refusal ends the transfer with the count that did move and its reason.
+/// first refusal ends the transfer with the count that did move and its reason
+/// (the screen's output, which no failure may stop, has WriteAllIgnoringFailure).
 template <typename WriteCall>
-TransferResult WriteFully(WriteCall&& write, const char* data, std::size_t size) {
+TransferResult WriteAllReportingFailure(WriteCall&& write, const char* data, std::size_t size) {
   std::size_t written = 0;
   while (written < size) {
     const ssize_t count = write(data + written, size - written);

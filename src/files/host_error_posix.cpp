@@ -5,18 +5,13 @@
 namespace bw::platform {
 namespace {
 
-struct ErrnoFailure {
-  int error;
-  FileFailure failure;
-};
-
 // The one place where the host's reasons become the classes that the text-file
 // layer reports. ENOENT is the file itself: a directory of the path that does
 // not exist is found by the path resolver before the host is asked to open.
 // EAGAIN is what a mandatory lock held by another program gives; ETXTBSY is
 // the sharing restriction a running program puts on its own file.
 // clang-format off
-constexpr ErrnoFailure kErrnoFailures[] = {
+constexpr HostReason kErrnoFailures[] = {
     {ENOENT, FileFailure::kNotFound},
     {ENOTDIR, FileFailure::kPathNotFound},
     {EACCES, FileFailure::kAccessDenied},
@@ -40,27 +35,15 @@ constexpr ErrnoFailure kErrnoFailures[] = {
 // directory of the path (one that went away since the path was resolved, or
 // the directory a dangling link points into). Read as the file itself, it
 // would be reported as "Too many files" instead of "Path not found".
-constexpr ErrnoFailure kCreateFailures[] = {
+constexpr HostReason kCreateFailures[] = {
     {ENOENT, FileFailure::kPathNotFound},
 };
 // clang-format on
 
-template <typename Table>
-const ErrnoFailure* Find(const Table& table, int error) {
-  for (const ErrnoFailure& entry : table) {
-    if (entry.error == error) return &entry;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 FileFailure FailureFromErrno(int error, HostCall call) {
-  if (call == HostCall::kCreate) {
-    if (const ErrnoFailure* entry = Find(kCreateFailures, error)) return entry->failure;
-  }
-  if (const ErrnoFailure* entry = Find(kErrnoFailures, error)) return entry->failure;
-  return FileFailure::kOther;
+  return LookUpFailure(error, call, kErrnoFailures, kCreateFailures);
 }
 
 }  // namespace bw::platform

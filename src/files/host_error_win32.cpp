@@ -8,16 +8,11 @@ namespace {
 // Not named in every SDK's headers.
 constexpr DWORD kDiskQuotaExceeded = 1295;
 
-struct Win32Failure {
-  DWORD error;
-  FileFailure failure;
-};
-
 // The one place where the reasons Windows gives become the classes that the
 // text-file layer reports; the errors of the medium are those that DOS's
 // critical-error handler saw, under their Windows names.
 // clang-format off
-constexpr Win32Failure kWin32Failures[] = {
+constexpr HostReason kWin32Failures[] = {
     {ERROR_FILE_NOT_FOUND, FileFailure::kNotFound},
     {ERROR_PATH_NOT_FOUND, FileFailure::kPathNotFound},
     {ERROR_DIRECTORY, FileFailure::kPathNotFound},        // a name on the way is a file
@@ -54,27 +49,15 @@ constexpr Win32Failure kWin32Failures[] = {
 // Creating a file needs no entry of its name, so a missing file there is a
 // directory of the path that went away; read as the file itself it would be
 // reported as "Too many files" instead of "Path not found".
-constexpr Win32Failure kCreateFailures[] = {
+constexpr HostReason kCreateFailures[] = {
     {ERROR_FILE_NOT_FOUND, FileFailure::kPathNotFound},
 };
 // clang-format on
 
-template <typename Table>
-const Win32Failure* Find(const Table& table, DWORD error) {
-  for (const Win32Failure& entry : table) {
-    if (entry.error == error) return &entry;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
-FileFailure FailureFromWin32Error(unsigned long error, Win32Call call) {
-  if (call == Win32Call::kCreate) {
-    if (const Win32Failure* entry = Find(kCreateFailures, error)) return entry->failure;
-  }
-  if (const Win32Failure* entry = Find(kWin32Failures, error)) return entry->failure;
-  return FileFailure::kOther;
+FileFailure FailureFromWin32Error(unsigned long error, HostCall call) {
+  return LookUpFailure(error, call, kWin32Failures, kCreateFailures);
 }
 
 }  // namespace bw::platform

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/ascii.h"
 #include "files/host_error_posix.h"
 
 namespace bw::platform {
@@ -14,27 +15,14 @@ namespace {
 
 bool IsSeparator(char byte) { return byte == '\\' || byte == '/'; }
 
-char UpperLetter(char byte) {
-  return (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - ('a' - 'A')) : byte;
-}
-
-// Equal when a to z are compared without case; every other byte must match
-// exactly, since the canonical form upper-cases nothing else.
-bool SameLetters(std::string_view left, std::string_view right) {
-  if (left.size() != right.size()) return false;
-  for (std::size_t i = 0; i < left.size(); ++i) {
-    if (UpperLetter(left[i]) != UpperLetter(right[i])) return false;
-  }
-  return true;
-}
-
-// As SameLetters, and a slash matches a backslash: a host name may hold a
-// backslash, which its canonical form cannot tell from a separator.
+// Equal as AsciiCaseBlindEqual finds it (the canonical form upper-cases a to
+// z and nothing else), and a slash matches a backslash: a host name may hold
+// a backslash, which its canonical form cannot tell from a separator.
 bool SameCanonicalBytes(std::string_view path, std::string_view hostName) {
   if (path.size() != hostName.size()) return false;
   for (std::size_t i = 0; i < path.size(); ++i) {
     bool bothSeparators = IsSeparator(path[i]) && IsSeparator(hostName[i]);
-    if (!bothSeparators && UpperLetter(path[i]) != UpperLetter(hostName[i])) return false;
+    if (!bothSeparators && AsciiUpper(path[i]) != AsciiUpper(hostName[i])) return false;
   }
   return true;
 }
@@ -117,7 +105,7 @@ std::optional<std::string> SmallestCaseMatch(const std::string& directory, std::
   std::optional<std::string> smallest;
   while (const dirent* entry = ::readdir(stream)) {
     std::string_view candidate(entry->d_name);
-    if (SameLetters(candidate, name) && (!smallest || candidate < *smallest)) {
+    if (AsciiCaseBlindEqual(candidate, name) && (!smallest || candidate < *smallest)) {
       smallest = std::string(candidate);
     }
   }
@@ -177,14 +165,14 @@ HostPath WalkFrom(std::string directory, std::string_view rest) {
 
 }  // namespace
 
-bool IsHostDrive(char drive) { return UpperLetter(drive) == kHostDrive; }
+bool IsHostDrive(char drive) { return AsciiUpper(drive) == kHostDrive; }
 
 std::optional<std::string> CanonicalWorkingDirectory() {
   std::optional<std::string> working = HostWorkingDirectory();
   if (!working) return std::nullopt;
   std::string canonical;
   canonical.reserve(working->size());
-  for (char byte : *working) canonical += byte == '/' ? '\\' : UpperLetter(byte);
+  for (char byte : *working) canonical += byte == '/' ? '\\' : AsciiUpper(byte);
   return canonical;
 }
 

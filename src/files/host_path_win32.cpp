@@ -4,28 +4,28 @@
 
 #include <vector>
 
+#include "core/ascii.h"
+
 namespace bw::platform {
 namespace {
 
 bool IsSeparator(wchar_t character) { return character == L'\\' || character == L'/'; }
 
-char UpperLetter(char byte) { return (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - ('a' - 'A')) : byte; }
-
 bool IsDriveLetter(char letter) {
-  letter = UpperLetter(letter);
+  letter = AsciiUpper(letter);
   return letter >= 'A' && letter <= 'Z';
 }
 
 bool DriveExists(char letter) {
   if (!IsDriveLetter(letter)) return false;
-  return (::GetLogicalDrives() >> (UpperLetter(letter) - 'A') & 1u) != 0;
+  return (::GetLogicalDrives() >> (AsciiUpper(letter) - 'A') & 1u) != 0;
 }
 
 // The current directory of an existing drive as Windows keeps it:
 // "X:\" or "X:\DIR\SUB" without a trailing backslash.
 std::optional<std::wstring> WideCurrentDirectory(char letter) {
   if (!DriveExists(letter)) return std::nullopt;
-  const wchar_t drive[] = {static_cast<wchar_t>(UpperLetter(letter)), L':', L'\0'};
+  const wchar_t drive[] = {static_cast<wchar_t>(AsciiUpper(letter)), L':', L'\0'};
   std::vector<wchar_t> buffer(MAX_PATH);
   while (true) {
     DWORD length = ::GetFullPathNameW(drive, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
@@ -55,17 +55,7 @@ std::vector<std::basic_string_view<Char>> Components(std::basic_string_view<Char
 }
 
 std::string CanonicalName(std::wstring_view wide) {
-  std::string bytes = PathBytesFromWide(wide);
-  for (char& byte : bytes) byte = UpperLetter(byte);
-  return bytes;
-}
-
-bool SameLetters(std::string_view left, std::string_view right) {
-  if (left.size() != right.size()) return false;
-  for (std::size_t i = 0; i < left.size(); ++i) {
-    if (UpperLetter(left[i]) != UpperLetter(right[i])) return false;
-  }
-  return true;
+  return AsciiUpperCased(PathBytesFromWide(wide));
 }
 
 // Past this length Windows wants a full name ("X:\...") marked as such.
@@ -102,7 +92,7 @@ char HostCurrentDrive() {
     buffer.resize(length + 1);
   }
   if (length >= 2 && buffer[1] == L':' && buffer[0] < 0x80 && IsDriveLetter(static_cast<char>(buffer[0]))) {
-    return UpperLetter(static_cast<char>(buffer[0]));
+    return AsciiUpper(static_cast<char>(buffer[0]));
   }
   return '@';
 }
@@ -118,7 +108,7 @@ WideHostPath ResolveHostPath(std::string_view canonicalPath) {
   const char drive = canonicalPath[0];
   if (!DriveExists(drive)) return {{}, FileFailure::kNoDevice};
   const std::string_view rest = canonicalPath.substr(2);
-  std::wstring path{static_cast<wchar_t>(UpperLetter(drive)), L':'};
+  std::wstring path{static_cast<wchar_t>(AsciiUpper(drive)), L':'};
   // Without a root Windows continues the drive's current directory itself.
   if (rest.empty() || !IsSeparator(static_cast<wchar_t>(rest.front()))) return {path + WideFromPathBytes(rest)};
 
@@ -129,7 +119,7 @@ WideHostPath ResolveHostPath(std::string_view canonicalPath) {
     // canonical form may have lost characters that code page 437 lacks.
     const std::vector<std::wstring_view> currentNames = Components(std::wstring_view(*current).substr(2));
     while (matched < names.size() && matched < currentNames.size() &&
-           SameLetters(names[matched], CanonicalName(currentNames[matched]))) {
+           AsciiCaseBlindEqual(names[matched], CanonicalName(currentNames[matched]))) {
       path += L'\\';
       path += currentNames[matched];
       ++matched;

@@ -6,11 +6,12 @@
 #include <cerrno>
 #include <memory>
 
+#include "output/buffered_sink.h"
 #include "output/standard_output.h"
 
 namespace bw::platform {
 
-void WriteFully(int descriptor, const char* bytes, std::size_t count) {
+void WriteAllIgnoringFailure(int descriptor, const char* bytes, std::size_t count) {
   const int savedErrno = errno;
   while (count > 0) {
     const ssize_t written = ::write(descriptor, bytes, count);
@@ -31,32 +32,14 @@ void WriteFully(int descriptor, const char* bytes, std::size_t count) {
   errno = savedErrno;
 }
 
-DescriptorSink::DescriptorSink(int descriptor, std::size_t capacity)
-    : descriptor_(descriptor), capacity_(capacity == 0 ? 1 : capacity) {
-  buffer_.reserve(capacity_);
+std::unique_ptr<ByteSink> MakeStandardOutputSink() {
+  return std::make_unique<BufferedSink>(
+      [](const char* bytes, std::size_t count) { WriteAllIgnoringFailure(STDOUT_FILENO, bytes, count); });
 }
 
-DescriptorSink::~DescriptorSink() { Flush(); }
-
-void DescriptorSink::Write(const char* bytes, std::size_t count) {
-  if (buffer_.size() + count > capacity_) {
-    Flush();
-    if (count >= capacity_) {
-      WriteFully(descriptor_, bytes, count);
-      return;
-    }
-  }
-  buffer_.append(bytes, count);
+std::unique_ptr<ByteSink> MakeStandardErrorSink() {
+  return std::make_unique<BufferedSink>(
+      [](const char* bytes, std::size_t count) { WriteAllIgnoringFailure(STDERR_FILENO, bytes, count); });
 }
-
-void DescriptorSink::Flush() {
-  if (buffer_.empty()) return;
-  WriteFully(descriptor_, buffer_.data(), buffer_.size());
-  buffer_.clear();
-}
-
-std::unique_ptr<ByteSink> MakeStandardOutputSink() { return std::make_unique<DescriptorSink>(STDOUT_FILENO); }
-
-std::unique_ptr<ByteSink> MakeStandardErrorSink() { return std::make_unique<DescriptorSink>(STDERR_FILENO); }
 
 }  // namespace bw::platform

@@ -32,13 +32,18 @@ class Process {
   virtual void WriteDirect(char byte) = 0;
 
   /// The short busy pause before the key prompt's wait: a fixed count of
-  /// rounds of an empty loop.
-  virtual void BusyPause() = 0;
+  /// rounds of an empty loop, the same on every host.
+  virtual void BusyPause();
 
   /// Discards every key already waiting, then waits for one key read without
   /// echo and discards the rest of it when the key sends several bytes. The
   /// wait also ends when a request to terminate has been recorded.
   virtual void WaitForKey() = 0;
+
+ protected:
+  /// How long one look at the keyboard lasts while a key is awaited, so that
+  /// a request to terminate ends the wait soon after it came.
+  static constexpr int kKeyWaitSliceMs = 100;
 };
 
 /// The process services of the host the program runs on.

@@ -15,16 +15,9 @@ namespace {
 
 constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
-// How long one look at the keyboard lasts while a key is awaited, so that a
-// request to terminate ends the wait soon after it came.
-constexpr int kKeyWaitSliceMs = 100;
 // The bytes of one key (an arrow key, a function key) arrive together; what
 // follows the first byte within this time belongs to the same key.
 constexpr int kKeyTailMs = 30;
-
-// Each round of the busy pause stores here; a volatile store cannot be left
-// out, so the compiler keeps every round.
-volatile int pauseRound = 0;
 
 void RecordTerminationRequest(int signal) { bw::RequestTermination(signal); }
 
@@ -156,12 +149,6 @@ class HostProcess final : public Process {
 
   void WriteDirect(char byte) override {
     while (write(kOutput, &byte, 1) < 0 && errno == EINTR) {
-    }
-  }
-
-  void BusyPause() override {
-    for (int outer = 0; outer < 200; ++outer) {
-      for (int inner = 0; inner < 1000; ++inner) pauseRound = inner;
     }
   }
 

@@ -9,14 +9,6 @@
 namespace bw::platform {
 namespace {
 
-// How long one look at the keyboard lasts while a key is awaited, so that a
-// request to terminate ends the wait soon after it came.
-constexpr DWORD kKeyWaitSliceMs = 100;
-
-// Each round of the busy pause stores here; a volatile store cannot be left
-// out, so the compiler keeps every round.
-volatile int pauseRound = 0;
-
 // A console device, not a file, a pipe or NUL (which is a character device too).
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -107,12 +99,6 @@ class HostProcess final : public Process {
   void WriteDirect(char byte) override {
     DWORD written = 0;
     ::WriteFile(output_, &byte, 1, &written, nullptr);
-  }
-
-  void BusyPause() override {
-    for (int outer = 0; outer < 200; ++outer) {
-      for (int inner = 0; inner < 1000; ++inner) pauseRound = inner;
-    }
   }
 
   // ReadConsoleInputW echoes nothing. One press is one event, however many

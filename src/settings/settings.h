@@ -20,7 +20,4 @@ inline constexpr const char* kSettingsFileName = "BRNDL.CFG";
 /// again. Every failure is raised as a RunError.
 Settings LoadSettings(TextFiles& files);
 
-/// The bytes a to z made capitals; every other byte unchanged.
-std::string UpperCaseLetters(std::string text);
-
 }  // namespace bw

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ascii.h"
 #include "core/run_error.h"
 #include "files/file_system.h"
 
@@ -34,10 +35,6 @@ struct Form {
 };
 
 bool IsSeparator(char byte) { return byte == '\\' || byte == '/'; }
-
-char UpperCased(char byte) {
-  return (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 'a' + 'A') : byte;
-}
 
 bool IsForbidden(char byte) {
   if (static_cast<unsigned char>(byte) < 0x20) return true;
@@ -76,7 +73,7 @@ std::string ShapedName(std::string_view raw) {
   std::string text;
   for (char byte : raw) {
     if (IsForbidden(byte)) RaiseRunError(ErrorCode::kBadFileName);
-    text.push_back(UpperCased(byte));
+    text.push_back(AsciiUpper(byte));
   }
   if (dot == std::string_view::npos) {
     if (text.size() <= kLongestName) return text;
@@ -144,7 +141,7 @@ std::string CanonicalForm(std::string_view typed, platform::FileSystem& fileSyst
   Form form;
   std::string_view path = typed;
   if (path.size() >= 2 && path[1] == ':') {
-    form.drive = UpperCased(path[0]);
+    form.drive = AsciiUpper(path[0]);
     // A colon may follow only a drive letter; any other byte there would
     // stand in the form as its drive (a control byte, a colon, a digit).
     if (form.drive < 'A' || form.drive > 'Z') RaiseRunError(ErrorCode::kBadFileName);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/ascii.h"
 #include "core/run_error.h"
 
 namespace bw {
@@ -39,8 +40,7 @@ std::string Normalised(std::string_view itemText) {
   for (char byte : itemText) {
     bool ignorable = byte == '\t' || byte == '\n';
     if (ignorable && !(!text.empty() && text.back() == '&')) continue;
-    if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 'a' + 'A');
-    text.push_back(byte);
+    text.push_back(AsciiUpper(byte));
   }
   return text;
 }

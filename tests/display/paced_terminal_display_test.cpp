@@ -47,17 +47,17 @@ TEST_F(PacedDisplayTest, SendsNothingBeforeTheFirstOperation) {
 }
 
 TEST_F(PacedDisplayTest, SendsAtMostOneFrameAnIntervalWhileDrawingGoesOn) {
-  Count(PacedTerminalDisplay::kOperationsPerClockReading);
+  Count(FramePacer::kOperationsPerClockReading);
   ASSERT_EQ(writes_.size(), 1u) << "the first frame goes out within a few operations";
   Count(1000);
-  now_ += PacedTerminalDisplay::kFrameInterval - 1;
+  now_ += FramePacer::kFrameInterval - 1;
   Count(1000);
   EXPECT_EQ(writes_.size(), 1u) << "no frame before the interval has passed";
   now_ += 1;
-  Count(PacedTerminalDisplay::kOperationsPerClockReading);
+  Count(FramePacer::kOperationsPerClockReading);
   ASSERT_EQ(writes_.size(), 2u) << "a frame within a few operations once it has";
   EXPECT_EQ(writes_[1], "\033[4D2015") << "the changed digits of the latest value, 102015, 100007 having been sent";
-  EXPECT_LE(clockReadings_, 2 + 2008 / PacedTerminalDisplay::kOperationsPerClockReading)
+  EXPECT_LE(clockReadings_, 2 + 2008 / FramePacer::kOperationsPerClockReading)
       << "the clock is not read on every operation";
 }
 
@@ -80,6 +80,20 @@ TEST_F(PacedDisplayTest, FlushDetachAndShowCursorSendAtOnce) {
   display_->ShowCursor({9, 1});
   ASSERT_EQ(writes_.size(), 3u);
   EXPECT_EQ(writes_[2], "\033[9H\033[?25h");
+}
+
+TEST_F(PacedDisplayTest, AFrameSentAtOnceStartsTheIntervalAgain) {
+  Count(FramePacer::kOperationsPerClockReading);
+  ASSERT_EQ(writes_.size(), 1u);
+  now_ += FramePacer::kFrameInterval;
+  Count(1);
+  display_->Flush();
+  ASSERT_EQ(writes_.size(), 2u);
+  Count(1000);
+  EXPECT_EQ(writes_.size(), 2u) << "the interval runs from the flushed frame, not from the first";
+  now_ += FramePacer::kFrameInterval;
+  Count(FramePacer::kOperationsPerClockReading);
+  EXPECT_EQ(writes_.size(), 3u);
 }
 
 TEST_F(PacedDisplayTest, AnUnchangedScreenCostsNoClockReading) {

@@ -40,7 +40,7 @@ TEST(FullWriteTest, InterruptedAndShortWritesAreContinued) {
   for (const Case& c : cases) {
     std::size_t calls = 0;
     std::string received;
-    const TransferResult result = WriteFully(
+    const TransferResult result = WriteAllReportingFailure(
         [&](const char* bytes, std::size_t count) -> ssize_t {
           if (calls == c.answers.size()) {
             ADD_FAILURE() << c.what << ": asked again after the script ended";

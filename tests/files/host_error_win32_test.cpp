@@ -10,22 +10,22 @@ namespace bw {
 namespace {
 
 using platform::FileFailure;
-using platform::Win32Call;
+using platform::HostCall;
 
 // The reasons Windows gives, through their failure class, to the code that
 // the run ends with.
 struct Row {
   const char* name;
   DWORD error;
-  Win32Call call;
+  HostCall call;
   FileOperation operation;
   FileFailure failure;
   int code;
 };
 
-constexpr Win32Call kOpen = Win32Call::kOpen;
-constexpr Win32Call kCreate = Win32Call::kCreate;
-constexpr Win32Call kTransfer = Win32Call::kTransfer;
+constexpr HostCall kOpen = HostCall::kOpen;
+constexpr HostCall kCreate = HostCall::kCreate;
+constexpr HostCall kTransfer = HostCall::kTransfer;
 constexpr FileOperation kOpenRead = FileOperation::kOpenForReading;
 constexpr FileOperation kOpenWrite = FileOperation::kOpenForWriting;
 constexpr FileOperation kRead = FileOperation::kReadBlock;

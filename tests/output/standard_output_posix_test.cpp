@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "output/buffered_sink.h"
 #include "output/standard_output.h"
 
 namespace bw::platform {
@@ -26,7 +27,7 @@ class PipeTest : public ::testing::Test {
   int ReadEnd() const { return ends_[0]; }
   int WriteEnd() const { return ends_[1]; }
 
-  // Everything readable now, without waiting.
+  // What the pipe holds now, without waiting.
   std::string Available() {
     std::string got;
     pollfd ready{ReadEnd(), POLLIN, 0};
@@ -42,25 +43,6 @@ class PipeTest : public ::testing::Test {
   int ends_[2] = {-1, -1};
 };
 
-TEST_F(PipeTest, SinkHoldsBytesUntilFullOrFlushed) {
-  {
-    DescriptorSink sink(WriteEnd(), 16);
-    sink.Write("0123456789", 10);
-    EXPECT_EQ(Available(), "") << "held in the buffer";
-    sink.Write("abcdefghij", 10);
-    EXPECT_EQ(Available(), "0123456789") << "what no longer fits sends the buffer first";
-    const std::string large(40, 'L');
-    sink.Write(large.data(), large.size());
-    EXPECT_EQ(Available(), "abcdefghij" + large) << "a write larger than the buffer goes straight on, in order";
-    sink.Write("xy", 2);
-    sink.Flush();
-    EXPECT_EQ(Available(), "xy");
-    sink.Flush();
-    sink.Write("z", 1);
-  }
-  EXPECT_EQ(Available(), "z") << "sent when the sink goes";
-}
-
 TEST_F(PipeTest, AllBytesArriveThroughANonBlockingDescriptor) {
   ASSERT_EQ(::fcntl(WriteEnd(), F_SETFL, ::fcntl(WriteEnd(), F_GETFL) | O_NONBLOCK), 0);
   std::string sent;
@@ -71,7 +53,7 @@ TEST_F(PipeTest, AllBytesArriveThroughANonBlockingDescriptor) {
     ssize_t size;
     while ((size = ::read(ReadEnd(), chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<std::size_t>(size));
   });
-  WriteFully(WriteEnd(), sent.data(), sent.size());
+  WriteAllIgnoringFailure(WriteEnd(), sent.data(), sent.size());
   ::close(WriteEnd());
   ends_[1] = ::open("/dev/null", O_WRONLY);
   reader.join();
@@ -87,10 +69,11 @@ TEST_F(PipeTest, AFailedWriteGoesUnnoticedAndKeepsErrno) {
   ::close(ends_[0]);
   ends_[0] = -1;
   errno = ENOENT;
-  WriteFully(WriteEnd(), "lost", 4);
+  WriteAllIgnoringFailure(WriteEnd(), "lost", 4);
   EXPECT_EQ(errno, ENOENT);
   {
-    DescriptorSink sink(WriteEnd());
+    BufferedSink sink(
+        [this](const char* bytes, std::size_t count) { WriteAllIgnoringFailure(WriteEnd(), bytes, count); });
     sink.Write("lost too", 8);
     sink.Flush();
   }
