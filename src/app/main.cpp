@@ -2,11 +2,11 @@
 
 #include "app/program.h"
 #include "display/display.h"
-#include "files/file_system.h"
 #include "display/hidden_display.h"
-#include "process/process.h"
 #include "display/terminal_display.h"
+#include "files/file_system.h"
 #include "output/standard_output.h"
+#include "process/process.h"
 #include "screen/console.h"
 #include "screen/status_screen.h"
 #include "textfile/text_files.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/call_site.h"
 #include "app/fatal_report.h"
+#include "core/call_site.h"
 #include "core/run_error.h"
 #include "core/termination.h"
 #include "display/display.h"

@@ -18,8 +18,6 @@ std::uint16_t CodeSegment() {
 
 void NoteCall(CallSite site) { callUnderWay = site; }
 
-Location CurrentLocation() {
-  return Location{CodeSegment(), static_cast<std::uint16_t>(callUnderWay)};
-}
+Location CurrentLocation() { return Location{CodeSegment(), static_cast<std::uint16_t>(callUnderWay)}; }
 
 }  // namespace bw

@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "output/standard_output_posix.h"
 #include "display/frame_pacer.h"
 #include "display/paced_terminal_display.h"
 #include "display/terminal_display.h"
+#include "output/standard_output_posix.h"
 
 namespace bw::platform {
 
@@ -26,9 +26,9 @@ std::unique_ptr<Display> MakeTerminalDisplay() {
     rows = size.ws_row;
     columns = size.ws_col;
   }
-  return std::make_unique<PacedTerminalDisplay>(
-      rows, columns, SteadyClock(),
-      [](const char* bytes, std::size_t count) { WriteAllIgnoringFailure(STDOUT_FILENO, bytes, count); });
+  return std::make_unique<PacedTerminalDisplay>(rows, columns, SteadyClock(), [](const char* bytes, std::size_t count) {
+    WriteAllIgnoringFailure(STDOUT_FILENO, bytes, count);
+  });
 }
 
 }  // namespace bw::platform

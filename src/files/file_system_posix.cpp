@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "files/host_error_posix.h"
 #include "files/file_system.h"
 #include "files/full_write_posix.h"
+#include "files/host_error_posix.h"
 #include "files/host_path_posix.h"
 
 namespace bw::platform {

@@ -1,8 +1,8 @@
 #include <windows.h>
 
 #include "files/file_system.h"
-#include "files/host_path_win32.h"
 #include "files/host_error_win32.h"
+#include "files/host_path_win32.h"
 
 namespace bw::platform {
 namespace {

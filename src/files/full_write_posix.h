@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "files/host_error_posix.h"
 #include "files/file_system.h"
+#include "files/host_error_posix.h"
 
 namespace bw::platform {
 

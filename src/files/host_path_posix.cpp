@@ -65,8 +65,7 @@ struct AncestorMatch {
   std::size_t end = 0;
 };
 
-AncestorMatch MatchWorkingDirectory(std::string_view rooted,
-                                    const std::vector<std::string_view>& workingComponents) {
+AncestorMatch MatchWorkingDirectory(std::string_view rooted, const std::vector<std::string_view>& workingComponents) {
   AncestorMatch match;
   for (std::string_view component : workingComponents) {
     std::size_t start = match.end;

@@ -54,9 +54,7 @@ std::vector<std::basic_string_view<Char>> Components(std::basic_string_view<Char
   return components;
 }
 
-std::string CanonicalName(std::wstring_view wide) {
-  return AsciiUpperCased(PathBytesFromWide(wide));
-}
+std::string CanonicalName(std::wstring_view wide) { return AsciiUpperCased(PathBytesFromWide(wide)); }
 
 // Past this length Windows wants a full name ("X:\...") marked as such.
 void MarkIfLong(std::wstring& fullPath) {

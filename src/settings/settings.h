@@ -8,9 +8,9 @@ class TextFiles;
 
 /// The program's only configuration, as read from "BRNDL.CFG".
 struct Settings {
-  std::string listPath;      ///< exactly as read; opened as the list
-  float markerColumn = 0.0f; ///< 1-based column at which a marker must begin
-  std::string action;        ///< upper-cased; "U", "F", or anything else for both markers
+  std::string listPath;       ///< exactly as read; opened as the list
+  float markerColumn = 0.0f;  ///< 1-based column at which a marker must begin
+  std::string action;         ///< upper-cased; "U", "F", or anything else for both markers
 };
 
 /// The name of the settings file, in the current directory.

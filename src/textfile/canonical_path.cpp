@@ -39,8 +39,17 @@ bool IsSeparator(char byte) { return byte == '\\' || byte == '/'; }
 bool IsForbidden(char byte) {
   if (static_cast<unsigned char>(byte) < 0x20) return true;
   switch (byte) {
-    case '"': case '+': case ',': case ':': case ';':
-    case '<': case '=': case '>': case '[': case ']': case '|':
+    case '"':
+    case '+':
+    case ',':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '|':
       return true;
     default:
       return false;

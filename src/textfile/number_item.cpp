@@ -73,8 +73,8 @@ Number RadixNumber(std::string_view text) {
     number.hasDigits = true;
   }
   // Up to FFFF the digits are a 16-bit two's-complement integer.
-  number.value = (value >= 0x8000 && value <= 0xFFFF) ? static_cast<double>(value) - 0x10000
-                                                      : static_cast<double>(value);
+  number.value =
+      (value >= 0x8000 && value <= 0xFFFF) ? static_cast<double>(value) - 0x10000 : static_cast<double>(value);
   number.end = pos;
   return number;
 }
@@ -86,8 +86,7 @@ struct Mantissa {
   std::int64_t scale = 0;
 };
 
-std::size_t ReadMantissa(std::string_view text, std::size_t pos, Mantissa& mantissa,
-                         Number& number) {
+std::size_t ReadMantissa(std::string_view text, std::size_t pos, Mantissa& mantissa, Number& number) {
   bool seenPoint = false;
   for (; pos < text.size(); ++pos) {
     char byte = text[pos];
@@ -109,8 +108,7 @@ std::size_t ReadMantissa(std::string_view text, std::size_t pos, Mantissa& manti
 }
 
 /// An E or D, an optional sign and digits; without digits the exponent is 0.
-std::size_t ReadExponent(std::string_view text, std::size_t pos, std::int64_t& exponent,
-                         Number& number) {
+std::size_t ReadExponent(std::string_view text, std::size_t pos, std::int64_t& exponent, Number& number) {
   if (pos >= text.size() || (text[pos] != 'E' && text[pos] != 'D')) return pos;
   number.whole = false;
   ++pos;

@@ -19,10 +19,10 @@
 #include "display/display.h"
 #include "fakes/memory_file_system.h"
 #include "fakes/memory_process.h"
-#include "support/memory_files.h"
-#include "support/report_lines.h"
 #include "screen/console.h"
 #include "screen/status_screen.h"
+#include "support/memory_files.h"
+#include "support/report_lines.h"
 #include "textfile/text_files.h"
 
 namespace bw {

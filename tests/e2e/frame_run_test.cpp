@@ -8,10 +8,10 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
-#include <thread>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/e2e_support.h"

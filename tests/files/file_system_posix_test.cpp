@@ -1,4 +1,5 @@
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +15,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "files/file_system.h"
 
@@ -108,10 +107,9 @@ class HostFileSystemTest : public ::testing::Test {
   }
 
   FileFailure Attempt(Operation operation, const std::string& path) {
-    OpenResult opened = operation == Operation::kCreate ? host_->Create(path)
-                        : operation == Operation::kWrite
-                            ? host_->OpenExisting(path, OpenAccess::kWrite)
-                            : host_->OpenExisting(path, OpenAccess::kRead);
+    OpenResult opened = operation == Operation::kCreate  ? host_->Create(path)
+                        : operation == Operation::kWrite ? host_->OpenExisting(path, OpenAccess::kWrite)
+                                                         : host_->OpenExisting(path, OpenAccess::kRead);
     if (opened.failure == FileFailure::kNone) host_->Close(opened.handle);
     return opened.failure;
   }
@@ -168,20 +166,15 @@ TEST_F(HostFileSystemTest, NamesAreFoundWhateverTheirLetterCase) {
   const Case cases[] = {
       {"lower-case list", {"uploads.lst"}, "UPLOADS.LST", "uploads.lst"},
       {"lower-case settings file", {"brndl.cfg"}, "BRNDL.CFG", "brndl.cfg"},
-      {"directories of any case on the way", {"Bbs/fILES/Upl.Lst"}, "BBS\\FILES\\UPL.LST",
-       "Bbs/fILES/Upl.Lst"},
+      {"directories of any case on the way", {"Bbs/fILES/Upl.Lst"}, "BBS\\FILES\\UPL.LST", "Bbs/fILES/Upl.Lst"},
       {"slashes as separators", {"sub/x.lst"}, "SUB/X.LST", "sub/x.lst"},
       {"canonical spelling among two", {"Upl.lst", "UPL.LST"}, "UPL.LST", "UPL.LST"},
-      {"exact spelling before a smaller case match", {"UPL.LST", "Upl.lst"}, "Upl.lst",
-       "Upl.lst"},
+      {"exact spelling before a smaller case match", {"UPL.LST", "Upl.lst"}, "Upl.lst", "Upl.lst"},
       {"smallest of two spellings", {"upl.lst", "Upl.lst"}, "UPL.LST", "Upl.lst"},
-      {"smallest of two spellings, made the other way round", {"Upl.lst", "upl.lst"},
-       "UPL.LST", "Upl.lst"},
+      {"smallest of two spellings, made the other way round", {"Upl.lst", "upl.lst"}, "UPL.LST", "Upl.lst"},
       {"smallest of three spellings", {"uPL.lst", "upl.lst", "UpL.lst"}, "UPL.LST", "UpL.lst"},
-      {"bytes from 0x80 compared exactly", {"caf\xc3\xa9.txt"}, "CAF\xc3\xa9.TXT",
-       "caf\xc3\xa9.txt"},
-      {"a link to a directory on the way", {"real/x.lst", "via -> real"}, "VIA\\X.LST",
-       "real/x.lst"},
+      {"bytes from 0x80 compared exactly", {"caf\xc3\xa9.txt"}, "CAF\xc3\xa9.TXT", "caf\xc3\xa9.txt"},
+      {"a link to a directory on the way", {"real/x.lst", "via -> real"}, "VIA\\X.LST", "real/x.lst"},
   };
   int number = 0;
   for (const Case& c : cases) {
@@ -203,43 +196,60 @@ TEST_F(HostFileSystemTest, RefusedOpeningsNameTheirReason) {
   const Case cases[] = {
       {"missing file, reading", {}, Operation::kRead, "NONE.LST", FileFailure::kNotFound},
       {"missing file, writing", {}, Operation::kWrite, "NONE.LST", FileFailure::kNotFound},
-      {"only a to z match without case", {"caf\xc3\xa9.txt"}, Operation::kRead,
-       "CAF\xc3\x89.TXT", FileFailure::kNotFound},
-      {"missing directory, reading", {}, Operation::kRead, "NODIR\\X.LST",
-       FileFailure::kPathNotFound},
-      {"missing directory, creating", {}, Operation::kCreate, "NODIR\\X.LST",
-       FileFailure::kPathNotFound},
-      {"missing directory further down", {"sub/"}, Operation::kWrite, "SUB\\NODIR\\X.LST",
-       FileFailure::kPathNotFound},
-      {"file used as a directory, reading", {"file.txt"}, Operation::kRead, "FILE.TXT\\X.LST",
-       FileFailure::kPathNotFound},
-      {"file used as a directory, creating", {"file.txt"}, Operation::kCreate,
-       "FILE.TXT\\X.LST", FileFailure::kPathNotFound},
-      {"file named with a trailing separator", {"file.txt"}, Operation::kRead, "FILE.TXT\\",
-       FileFailure::kPathNotFound},
-      {"dangling link used as a directory", {"gone -> nowhere"}, Operation::kRead,
-       "GONE\\X.LST", FileFailure::kPathNotFound},
-      // Creation follows the link; what is missing then is a directory of the path.
-      {"created through a link into a missing directory", {"dangle -> nodir/x.lst"},
-       Operation::kCreate, "DANGLE", FileFailure::kPathNotFound},
-      {"dangling link opened for reading", {"dangle -> nodir/x.lst"}, Operation::kRead, "DANGLE",
+      {"only a to z match without case",
+       {"caf\xc3\xa9.txt"},
+       Operation::kRead,
+       "CAF\xc3\x89.TXT",
        FileFailure::kNotFound},
-      {"directory opened for reading", {"sub/"}, Operation::kRead, "SUB",
+      {"missing directory, reading", {}, Operation::kRead, "NODIR\\X.LST", FileFailure::kPathNotFound},
+      {"missing directory, creating", {}, Operation::kCreate, "NODIR\\X.LST", FileFailure::kPathNotFound},
+      {"missing directory further down", {"sub/"}, Operation::kWrite, "SUB\\NODIR\\X.LST", FileFailure::kPathNotFound},
+      {"file used as a directory, reading",
+       {"file.txt"},
+       Operation::kRead,
+       "FILE.TXT\\X.LST",
+       FileFailure::kPathNotFound},
+      {"file used as a directory, creating",
+       {"file.txt"},
+       Operation::kCreate,
+       "FILE.TXT\\X.LST",
+       FileFailure::kPathNotFound},
+      {"file named with a trailing separator",
+       {"file.txt"},
+       Operation::kRead,
+       "FILE.TXT\\",
+       FileFailure::kPathNotFound},
+      {"dangling link used as a directory",
+       {"gone -> nowhere"},
+       Operation::kRead,
+       "GONE\\X.LST",
+       FileFailure::kPathNotFound},
+      // Creation follows the link; what is missing then is a directory of the path.
+      {"created through a link into a missing directory",
+       {"dangle -> nodir/x.lst"},
+       Operation::kCreate,
+       "DANGLE",
+       FileFailure::kPathNotFound},
+      {"dangling link opened for reading",
+       {"dangle -> nodir/x.lst"},
+       Operation::kRead,
+       "DANGLE",
+       FileFailure::kNotFound},
+      {"directory opened for reading", {"sub/"}, Operation::kRead, "SUB", FileFailure::kAccessDenied},
+      {"link to a directory opened for reading",
+       {"real/", "via -> real"},
+       Operation::kRead,
+       "VIA",
        FileFailure::kAccessDenied},
-      {"link to a directory opened for reading", {"real/", "via -> real"}, Operation::kRead,
-       "VIA", FileFailure::kAccessDenied},
-      {"directory opened for writing", {"sub/"}, Operation::kWrite, "SUB",
-       FileFailure::kAccessDenied},
-      {"directory created over", {"sub/"}, Operation::kCreate, "SUB",
-       FileFailure::kAccessDenied},
+      {"directory opened for writing", {"sub/"}, Operation::kWrite, "SUB", FileFailure::kAccessDenied},
+      {"directory created over", {"sub/"}, Operation::kCreate, "SUB", FileFailure::kAccessDenied},
   };
   int number = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string directory = "case" + std::to_string(number++);
     Lay(directory, c.entries);
-    EXPECT_EQ(Attempt(c.operation, Here("CASE" + directory.substr(4) + "\\" + c.request)),
-              c.expected);
+    EXPECT_EQ(Attempt(c.operation, Here("CASE" + directory.substr(4) + "\\" + c.request)), c.expected);
   }
 }
 
@@ -258,14 +268,12 @@ TEST_F(HostFileSystemTest, OtherDrivesDoNotExist) {
 // the first match of a lookup from the root: decoys spelt in capitals would win
 // such a lookup.
 TEST_F(HostFileSystemTest, WorkingDirectoryAndItsAncestorsMapOntoThemselves) {
-  Lay(".", {"proj/work/uploads.lst", "proj/other/x.lst", "PROJ/OTHER/X.LST",
-            "PROJ/WORK/UPLOADS.LST", "proj/WORK/UPLOADS.LST"});
+  Lay(".", {"proj/work/uploads.lst", "proj/other/x.lst", "PROJ/OTHER/X.LST", "PROJ/WORK/UPLOADS.LST",
+            "proj/WORK/UPLOADS.LST"});
   fs::current_path("proj/work");
   EXPECT_EQ(ContentThrough(Here("UPLOADS.LST")), "proj/work/uploads.lst");
-  EXPECT_EQ(ContentThrough("C:" + CanonicalOf(top_ / "proj") + "\\OTHER\\X.LST"),
-            "proj/other/x.lst");
-  EXPECT_EQ(ContentThrough("C:" + CanonicalOf(top_) + "/PROJ/WORK/UPLOADS.LST"),
-            "proj/work/uploads.lst");
+  EXPECT_EQ(ContentThrough("C:" + CanonicalOf(top_ / "proj") + "\\OTHER\\X.LST"), "proj/other/x.lst");
+  EXPECT_EQ(ContentThrough("C:" + CanonicalOf(top_) + "/PROJ/WORK/UPLOADS.LST"), "proj/work/uploads.lst");
 }
 
 TEST_F(HostFileSystemTest, RootedPathIsLookedUpFromTheRoot) {
@@ -422,8 +430,7 @@ TEST_F(HostFileSystemTest, BlocksGoOutWholeAndComeBackThenTheEnd) {
   ASSERT_EQ(opened.failure, FileFailure::kNone);
   char buffer[kBlock];
   std::size_t offset = 0;
-  for (std::size_t expected : {kBlock, kBlock, content.size() - 2 * kBlock, std::size_t{0},
-                               std::size_t{0}}) {
+  for (std::size_t expected : {kBlock, kBlock, content.size() - 2 * kBlock, std::size_t{0}, std::size_t{0}}) {
     TransferResult got = host_->Read(opened.handle, buffer, sizeof buffer);
     EXPECT_EQ(got.failure, FileFailure::kNone);
     ASSERT_EQ(got.count, expected) << "at offset " << offset;
@@ -478,15 +485,11 @@ TEST_F(HostFileSystemTest, PermissionBitsRefuseAccess) {
   };
   const Case cases[] = {
       {"read-only file opened for reading", Operation::kRead, "RO.TXT", FileFailure::kNone},
-      {"read-only file opened for writing", Operation::kWrite, "RO.TXT",
-       FileFailure::kAccessDenied},
+      {"read-only file opened for writing", Operation::kWrite, "RO.TXT", FileFailure::kAccessDenied},
       {"read-only file created over", Operation::kCreate, "RO.TXT", FileFailure::kAccessDenied},
-      {"write-only file opened for reading", Operation::kRead, "WO.TXT",
-       FileFailure::kAccessDenied},
-      {"new file in a read-only directory", Operation::kCreate, "RODIR\\NEW.TXT",
-       FileFailure::kAccessDenied},
-      {"file in a directory that may not be searched", Operation::kRead, "NOSEARCH\\X.TXT",
-       FileFailure::kAccessDenied},
+      {"write-only file opened for reading", Operation::kRead, "WO.TXT", FileFailure::kAccessDenied},
+      {"new file in a read-only directory", Operation::kCreate, "RODIR\\NEW.TXT", FileFailure::kAccessDenied},
+      {"file in a directory that may not be searched", Operation::kRead, "NOSEARCH\\X.TXT", FileFailure::kAccessDenied},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

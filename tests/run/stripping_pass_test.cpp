@@ -30,7 +30,7 @@ std::string Crlf(const std::vector<std::string>& lines) {
 // program's common end would.
 struct PassRun : testing::MemoryFiles {
   explicit PassRun(const std::string& settings, std::optional<std::string> list = std::nullopt,
-               const std::string& listName = "C:\\UPLOADS.LST") {
+                   const std::string& listName = "C:\\UPLOADS.LST") {
     if (!settings.empty()) fs.AddFile("C:\\BRNDL.CFG", settings);
     if (list) fs.AddFile(listName, *list);
   }
@@ -94,15 +94,9 @@ TEST(StrippingPass, ShowsEveryStepInOrder) {
   PassRun run(Settings("32", "u"), Crlf({entry, uploaded}));
   ASSERT_EQ(run.Go(), 0);
   const Words expected{
-      "frame",
-      "status Reading",
-      "line 34 " + entry,
-      "status Writing",
-      "status Reading",
-      "line 48 " + uploaded,
-      "status Checking",
-      "status Type 2",
-      "deleted 1",
+      "frame",           "status Reading", "line 34 " + entry,
+      "status Writing",  "status Reading", "line 48 " + uploaded,
+      "status Checking", "status Type 2",  "deleted 1",
       "line 48 ",  // the finish shows an empty line with the last length
       "summary 2 1",
   };

@@ -1,11 +1,10 @@
-#include "settings/settings.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "fakes/memory_file_system.h"
+#include "settings/settings.h"
 #include "support/memory_files.h"
 #include "support/run_error_code.h"
 #include "textfile/text_files.h"
@@ -61,8 +60,7 @@ TEST(LoadSettings, WorkedExampleAndItsVariants) {
       {"empty third line", "UPLOADS.LST\r\n32\r\n\r\n", "UPLOADS.LST", 32.0f, ""},
       {"action ends at a comma", "UPLOADS.LST\r\n32\r\nu,more text\r\n", "UPLOADS.LST", 32.0f, "U"},
       {"action runs on over blanks", "UPLOADS.LST\r\n32\r\nu and more\r\n", "UPLOADS.LST", 32.0f, "U AND MORE"},
-      {"lines after the third are never read", "UPLOADS.LST\r\n32\r\nf\r\n\x1a\xff garbage", "UPLOADS.LST", 32.0f,
-       "F"},
+      {"lines after the third are never read", "UPLOADS.LST\r\n32\r\nf\r\n\x1a\xff garbage", "UPLOADS.LST", 32.0f, "F"},
       {"lone CR line ends", "UPLOADS.LST\r32\ru\r", "UPLOADS.LST", 32.0f, "U"},
       {"list path kept with its blanks, quotes and commas", " up,\"x\" \r\n32\r\nu\r\n", " up,\"x\" ", 32.0f, "U"},
       {"NUL bytes dropped from the path", "UPL\0OADS.LST\r\n32\r\nu\r\n"s, "UPLOADS.LST", 32.0f, "U"},

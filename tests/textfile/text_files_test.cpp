@@ -28,11 +28,20 @@ std::string Shown(const std::string& bytes) {
   std::string shown;
   for (const char byte : bytes) {
     switch (byte) {
-      case '\r': shown += "\\r"; break;
-      case '\n': shown += "\\n"; break;
-      case '\0': shown += "\\0"; break;
-      case '\x1A': shown += "^Z"; break;
-      default: shown += byte;
+      case '\r':
+        shown += "\\r";
+        break;
+      case '\n':
+        shown += "\\n";
+        break;
+      case '\0':
+        shown += "\\0";
+        break;
+      case '\x1A':
+        shown += "^Z";
+        break;
+      default:
+        shown += byte;
     }
   }
   return shown.size() > 80 ? shown.substr(0, 60) + "...(" + std::to_string(bytes.size()) + " bytes)" : shown;
@@ -70,8 +79,12 @@ TEST_F(TextFilesTest, LinesAreGatheredByTheTable) {
       {"abc\n\n\rdef\r\n", {"abc\n\n\rdef"}},
       {"abc\n\r\rdef", {"abc\n\r", "def"}},
       {std::string("abc\n\0\rdef", 9), {"abc\n", "def"}},
-      {"abc\x1A" "def\r\n", {"abc"}},
-      {"\x1A" "abc\r\n", {}},
+      {"abc\x1A"
+       "def\r\n",
+       {"abc"}},
+      {"\x1A"
+       "abc\r\n",
+       {}},
       {"abc\r\x1A\n", {"abc"}},
       {std::string("a\0b\r\n", 5), {"ab"}},
       {std::string("abc\r\n\0", 6), {"abc", ""}},
@@ -82,7 +95,9 @@ TEST_F(TextFilesTest, LinesAreGatheredByTheTable) {
       {x511 + "\r\ny", {x511, "y"}},
       {x511 + "\n\ry\r\n", {x511 + "\n\ry"}},
       {Repeat('x', 512) + "\r\ny", {Repeat('x', 512), "y"}},
-      {Repeat('x', 512) + "\x1A" "zzz", {Repeat('x', 512)}},
+      {Repeat('x', 512) + "\x1A"
+                          "zzz",
+       {Repeat('x', 512)}},
       {Repeat('q', 2000) + "\r\n" + Repeat('r', 1500), {Repeat('q', 2000), Repeat('r', 1500)}},
   };
   // Full blocks, and reads that the host cuts short (as from a pipe), which
@@ -302,7 +317,10 @@ TEST_F(TextFilesTest, NumberItemsThroughAFile) {
       {"45 \r\r\nx", 45.0f, ""},
       // An LF is stored (and ignored by the number), a CR behind it is dropped.
       {"4\n\r5\r\nx", 45.0f, "x"},
-      {std::string("4\0" "5\r\n", 5), 45.0f, std::nullopt},
+      {std::string("4\0"
+                   "5\r\n",
+                   5),
+       45.0f, std::nullopt},
       // The blank that ends the item lies across a block boundary.
       {Repeat(' ', 509) + "45 " + "\r\nx", 45.0f, "x"},
   };
@@ -320,7 +338,13 @@ TEST_F(TextFilesTest, NumberItemFailures) {
     int code;
   };
   const std::vector<Case> cases = {
-      {"1E39\r\n", 6}, {"1.5%\r\n", 13}, {"", 62}, {"    ", 62}, {"   \x1A" "45", 62},
+      {"1E39\r\n", 6},
+      {"1.5%\r\n", 13},
+      {"", 62},
+      {"    ", 62},
+      {"   \x1A"
+       "45",
+       62},
   };
   for (const Case& c : cases) {
     MemoryFiles fresh;
@@ -345,8 +369,8 @@ TEST_F(TextFilesTest, TextItemsThroughAFile) {
       {",x\r\n", "", "x"},
       {"u", "u", std::nullopt},
       {"\tu\t  \r\n", "u\t", std::nullopt},  // leading tabs go, trailing tabs stay
-      {"u\nv\r\n", "uv", std::nullopt},       // LFs are dropped ...
-      {"u\n\rv\r\nx", "uv", "x"},              // ... and a CR right behind them too
+      {"u\nv\r\n", "uv", std::nullopt},      // LFs are dropped ...
+      {"u\n\rv\r\nx", "uv", "x"},            // ... and a CR right behind them too
       {std::string("a\0b\r\n", 5), "ab", std::nullopt},
       {"a\"b\r\n", "a\"b", std::nullopt},
       {"\t\"q\" z\r\n", "q", std::nullopt},  // tabs, then a quote: the quoted part
@@ -358,7 +382,9 @@ TEST_F(TextFilesTest, TextItemsThroughAFile) {
       {"\"a\r\nb\"\r\n", "a\r\nb", std::nullopt},
       {"\"\"\r\nx", "", "x"},
       {"\"abc\r\ndef\r\n", "abc\r\ndef\r\n", std::nullopt},  // an unclosed quote runs to the end
-      {"\"abc\r\nd\x1A" "ef\r\n", "abc\r\nd", std::nullopt},
+      {"\"abc\r\nd\x1A"
+       "ef\r\n",
+       "abc\r\nd", std::nullopt},
   };
   for (const TextCase& c : cases) {
     MemoryFiles fresh;
@@ -369,7 +395,9 @@ TEST_F(TextFilesTest, TextItemsThroughAFile) {
 }
 
 TEST_F(TextFilesTest, TextItemAtTheEndOfTheDataIsInputPastEnd) {
-  for (const std::string content : {"", "   ", "\x1A" "u"}) {
+  for (const std::string content : {"", "   ",
+                                    "\x1A"
+                                    "u"}) {
     MemoryFiles fresh;
     fresh.AddAndOpen(kInput, content);
     EXPECT_EQ(RunErrorCode([&] { fresh.files.ReadTextItem(1); }), 62) << "content: " << Shown(content);
@@ -465,22 +493,11 @@ TEST_F(TextFilesTest, OpeningChecksComeInOrder) {
     int code;
   };
   const std::vector<Case> cases = {
-      {"", 1, 52},
-      {"", 0, 52},          // the empty path comes before the number
-      {"A*.TXT", 1, 64},
-      {"A?.TXT", 1, 64},
-      {"A*.TXT", 0, 64},    // so does the wildcard
-      {"A,B", 1, 64},
-      {"A+B", 1, 64},
-      {"ABCDEFGHI.TXT", 1, 64},
-      {"IN.TXT", 0, 52},
-      {"IN.TXT", 256, 52},
-      {"IN.TXT", -2, 52},
-      {"IN.TXT", -1, 5},
-      {"IN.TXT", 1, 0},
-      {"IN.TXT", 255, 0},
-      {"c:in.txt", 2, 0},
-      {".\\IN.TXT", 3, 0},
+      {"", 1, 52},         {"", 0, 52},                            // the empty path comes before the number
+      {"A*.TXT", 1, 64},   {"A?.TXT", 1, 64},  {"A*.TXT", 0, 64},  // so does the wildcard
+      {"A,B", 1, 64},      {"A+B", 1, 64},     {"ABCDEFGHI.TXT", 1, 64}, {"IN.TXT", 0, 52},
+      {"IN.TXT", 256, 52}, {"IN.TXT", -2, 52}, {"IN.TXT", -1, 5},        {"IN.TXT", 1, 0},
+      {"IN.TXT", 255, 0},  {"c:in.txt", 2, 0}, {".\\IN.TXT", 3, 0},
   };
   for (const bool writing : {false, true}) {
     for (const Case& c : cases) {
