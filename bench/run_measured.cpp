@@ -149,7 +149,9 @@ int main(int argc, char** argv) {
   const double seconds = Now() - start;
   if (master >= 0) close(master);
   const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  const auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  const auto cpu = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
   std::printf("%.6f %ld %llu %d %.6f %.6f\n", seconds, usage.ru_maxrss, terminalBytes, exitStatus, cpu(usage.ru_utime),
               cpu(usage.ru_stime));
   return 0;

@@ -5,14 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "buffer_file_system.h"
-#include "platform/display.h"
-#include "platform/paced_terminal_display.h"
+#include "display/display.h"
+#include "display/frame_pacer.h"
+#include "display/paced_terminal_display.h"
 #include "run/stripping_pass.h"
 #include "screen/console.h"
 #include "screen/status_screen.h"
@@ -166,12 +166,8 @@ void BM_StrippingPass_Terminal(benchmark::State& state) {
   fileSystem.AddFile("C:\\LIST.LST", list);
   CountingSink sink;
   std::size_t sent = 0;
-  const auto clock = [] {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  };
   for (auto _ : state) {
-    bw::platform::PacedTerminalDisplay display(25, 80, clock,
+    bw::platform::PacedTerminalDisplay display(25, 80, bw::platform::SteadyClock(),
                                                [&sent](const char*, std::size_t count) { sent += count; });
     bw::Console console(display, sink, true);
     bw::StatusScreen screen(console);

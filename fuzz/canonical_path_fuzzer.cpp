@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "fakes/memory_file_system.h"
 #include "fuzz_check.h"
-#include "platform/memory_file_system.h"
 #include "textfile/canonical_path.h"
 
 namespace bw::fuzz {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/run_error.h"
+#include "core/run_error.h"
 
 namespace bw::fuzz {
 
@@ -47,7 +47,7 @@ inline int CodeOf(const std::function<void()>& action) {
   try {
     action();
   } catch (const RunError& error) {
-    return error.code;
+    return CodeNumber(error.code);
   }
   return 0;
 }

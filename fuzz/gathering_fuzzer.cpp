@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <string>
 
+#include "fakes/memory_file_system.h"
 #include "fuzz_check.h"
-#include "line_model.h"
-#include "platform/memory_file_system.h"
 #include "read_setup.h"
+#include "support/line_model.h"
 #include "textfile/text_files.h"
 
 namespace bw::fuzz {

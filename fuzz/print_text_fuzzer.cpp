@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "fakes/memory_display.h"
 #include "fuzz_check.h"
-#include "platform/memory_display.h"
 #include "screen/console.h"
 
 namespace bw::fuzz {

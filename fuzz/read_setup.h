@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/memory_file_system.h"
+#include "fakes/memory_file_system.h"
 
 namespace bw::fuzz {
 

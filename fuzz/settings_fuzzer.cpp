@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <string>
 
+#include "fakes/memory_file_system.h"
 #include "fuzz_check.h"
-#include "line_model.h"
-#include "platform/memory_file_system.h"
 #include "read_setup.h"
 #include "settings/settings.h"
+#include "support/line_model.h"
 #include "textfile/text_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

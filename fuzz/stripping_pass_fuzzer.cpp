@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "fakes/memory_file_system.h"
 #include "fuzz_check.h"
-#include "line_model.h"
-#include "platform/memory_file_system.h"
 #include "read_setup.h"
 #include "run/status_view.h"
 #include "run/stripping_pass.h"
 #include "settings/settings.h"
+#include "support/line_model.h"
 #include "textfile/canonical_path.h"
 #include "textfile/text_files.h"
 

@@ -2,12 +2,10 @@
 
 #include <cmath>
 
-#include "frame/run_error.h"
+#include "core/run_error.h"
 
 namespace bw {
 namespace {
-constexpr int kOverflow = 6;
-constexpr int kIllegalFunctionCall = 5;
 
 // To the nearest whole number, halves to the even one, as std::nearbyint does
 // in the default rounding mode, without the maths library: once 2^52 is
@@ -25,12 +23,12 @@ double RoundHalfToEven(double value) {
 
 std::int16_t ColumnFromMarker(float markerColumn) {
   const double rounded = RoundHalfToEven(static_cast<double>(markerColumn));
-  if (!(rounded >= -32768.0 && rounded <= 32767.0)) RaiseRunError(kOverflow);
+  if (!(rounded >= -32768.0 && rounded <= 32767.0)) RaiseRunError(ErrorCode::kOverflow);
   return static_cast<std::int16_t>(rounded);
 }
 
 std::string_view TakePiece(std::string_view line, int column, std::size_t length) {
-  if (column < 1) RaiseRunError(kIllegalFunctionCall);
+  if (column < 1) RaiseRunError(ErrorCode::kIllegalFunctionCall);
   const auto start = static_cast<std::size_t>(column - 1);
   if (start >= line.size()) return {};
   return line.substr(start, length);

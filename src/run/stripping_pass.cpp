@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "frame/call_site.h"
-#include "frame/termination.h"
+#include "core/call_site.h"
+#include "core/termination.h"
 #include "run/marker_test.h"
 #include "run/status_view.h"
 #include "settings/settings.h"

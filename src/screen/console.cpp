@@ -7,12 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "frame/run_error.h"
+#include "core/run_error.h"
 
 namespace bw {
 namespace {
 
-constexpr int kIllegalFunctionCall = 5;
 constexpr int kTabWidth = 8;
 constexpr char kBlanks[kTabWidth + 1] = "        ";
 constexpr char kLineEnd[] = "\r\n";
@@ -100,7 +99,7 @@ void Console::ClearScreen() {
 
 void Console::MoveCursor(int row, int column) {
   Begin();
-  if (row < 1 || row > rows_ || column < 1 || column > columns_) RaiseRunError(kIllegalFunctionCall);
+  if (row < 1 || row > rows_ || column < 1 || column > columns_) RaiseRunError(ErrorCode::kIllegalFunctionCall);
   row_ = row;
   column_ = column;
 }

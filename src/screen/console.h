@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/display.h"
+#include "display/display.h"
+#include "output/byte_sink.h"
 
 namespace bw {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "frame/call_site.h"
+#include "core/call_site.h"
 #include "screen/console.h"
 
 namespace bw {

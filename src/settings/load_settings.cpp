@@ -1,17 +1,11 @@
-#include "frame/call_site.h"
+#include "core/ascii.h"
+#include "core/call_site.h"
 #include "settings/settings.h"
 #include "textfile/text_files.h"
 
 namespace bw {
 namespace {
 constexpr int kSettingsFileNumber = 10;
-}
-
-std::string UpperCaseLetters(std::string text) {
-  for (char& byte : text) {
-    if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - ('a' - 'A'));
-  }
-  return text;
 }
 
 Settings LoadSettings(TextFiles& files) {
@@ -23,7 +17,7 @@ Settings LoadSettings(TextFiles& files) {
   NoteCall(CallSite::kSettingsReadColumn);
   settings.markerColumn = files.ReadNumberItem(kSettingsFileNumber);
   NoteCall(CallSite::kSettingsReadAction);
-  settings.action = UpperCaseLetters(files.ReadTextItem(kSettingsFileNumber));
+  settings.action = AsciiUpperCased(files.ReadTextItem(kSettingsFileNumber));
   NoteCall(CallSite::kSettingsClose);
   files.Close(kSettingsFileNumber);
   return settings;

@@ -8,9 +8,9 @@ class TextFiles;
 
 /// The program's only configuration, as read from "BRNDL.CFG".
 struct Settings {
-  std::string listPath;      ///< exactly as read; opened as the list
-  float markerColumn = 0.0f; ///< 1-based column at which a marker must begin
-  std::string action;        ///< upper-cased; "U", "F", or anything else for both markers
+  std::string listPath;       ///< exactly as read; opened as the list
+  float markerColumn = 0.0f;  ///< 1-based column at which a marker must begin
+  std::string action;         ///< upper-cased; "U", "F", or anything else for both markers
 };
 
 /// The name of the settings file, in the current directory.
@@ -19,8 +19,5 @@ inline constexpr const char* kSettingsFileName = "BRNDL.CFG";
 /// Reads the three entries of "BRNDL.CFG" through file number 10 and closes it
 /// again. Every failure is raised as a RunError.
 Settings LoadSettings(TextFiles& files);
-
-/// The bytes a to z made capitals; every other byte unchanged.
-std::string UpperCaseLetters(std::string text);
 
 }  // namespace bw

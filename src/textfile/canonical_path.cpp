@@ -7,15 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/run_error.h"
-#include "platform/file_system.h"
+#include "core/ascii.h"
+#include "core/run_error.h"
+#include "files/file_system.h"
 
 namespace bw {
 
 namespace {
 
-constexpr int kBadFileName = 64;
-constexpr int kDeviceUnavailable = 68;
 constexpr std::size_t kLongestForm = 128;
 constexpr std::size_t kLongestName = 8;
 constexpr std::size_t kLongestExtension = 3;
@@ -37,15 +36,20 @@ struct Form {
 
 bool IsSeparator(char byte) { return byte == '\\' || byte == '/'; }
 
-char UpperCased(char byte) {
-  return (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 'a' + 'A') : byte;
-}
-
 bool IsForbidden(char byte) {
   if (static_cast<unsigned char>(byte) < 0x20) return true;
   switch (byte) {
-    case '"': case '+': case ',': case ':': case ';':
-    case '<': case '=': case '>': case '[': case ']': case '|':
+    case '"':
+    case '+':
+    case ',':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '|':
       return true;
     default:
       return false;
@@ -56,7 +60,7 @@ bool IsForbidden(char byte) {
 /// A drive without one does not exist.
 void InheritCurrentDirectory(Form& form, platform::FileSystem& fileSystem) {
   std::optional<std::string> directory = fileSystem.CurrentDirectory(form.drive);
-  if (!directory) RaiseRunError(kDeviceUnavailable);
+  if (!directory) RaiseRunError(ErrorCode::kDeviceUnavailable);
   std::string_view rest = *directory;
   while (!rest.empty()) {
     if (rest.front() == '\\') rest.remove_prefix(1);
@@ -71,14 +75,14 @@ void InheritCurrentDirectory(Form& form, platform::FileSystem& fileSystem) {
 /// passed the dot and byte rules.
 std::string ShapedName(std::string_view raw) {
   std::size_t dot = raw.find('.');
-  if (dot == 0) RaiseRunError(kBadFileName);
+  if (dot == 0) RaiseRunError(ErrorCode::kBadFileName);
   if (dot != std::string_view::npos && raw.find('.', dot + 1) != std::string_view::npos) {
-    RaiseRunError(kBadFileName);
+    RaiseRunError(ErrorCode::kBadFileName);
   }
   std::string text;
   for (char byte : raw) {
-    if (IsForbidden(byte)) RaiseRunError(kBadFileName);
-    text.push_back(UpperCased(byte));
+    if (IsForbidden(byte)) RaiseRunError(ErrorCode::kBadFileName);
+    text.push_back(AsciiUpper(byte));
   }
   if (dot == std::string_view::npos) {
     if (text.size() <= kLongestName) return text;
@@ -87,7 +91,7 @@ std::string ShapedName(std::string_view raw) {
     dot = kLongestName;
   } else if (dot > kLongestName) {
     // The dot that the ninth byte would get makes a second one.
-    RaiseRunError(kBadFileName);
+    RaiseRunError(ErrorCode::kBadFileName);
   }
   text.resize(std::min(text.size(), dot + 1 + kLongestExtension));
   if (text.size() == dot + 1) text.pop_back();  // "NAME." is NAME
@@ -95,10 +99,10 @@ std::string ShapedName(std::string_view raw) {
 }
 
 void AddComponent(Form& form, std::string_view raw, char separator) {
-  if (raw.empty()) RaiseRunError(kBadFileName);
+  if (raw.empty()) RaiseRunError(ErrorCode::kBadFileName);
   if (raw == ".") return;
   if (raw == "..") {
-    if (form.components.empty()) RaiseRunError(kBadFileName);
+    if (form.components.empty()) RaiseRunError(ErrorCode::kBadFileName);
     form.components.pop_back();
     return;
   }
@@ -146,10 +150,10 @@ std::string CanonicalForm(std::string_view typed, platform::FileSystem& fileSyst
   Form form;
   std::string_view path = typed;
   if (path.size() >= 2 && path[1] == ':') {
-    form.drive = UpperCased(path[0]);
+    form.drive = AsciiUpper(path[0]);
     // A colon may follow only a drive letter; any other byte there would
     // stand in the form as its drive (a control byte, a colon, a digit).
-    if (form.drive < 'A' || form.drive > 'Z') RaiseRunError(kBadFileName);
+    if (form.drive < 'A' || form.drive > 'Z') RaiseRunError(ErrorCode::kBadFileName);
     path.remove_prefix(2);
   } else {
     form.drive = fileSystem.CurrentDrive();
@@ -163,8 +167,8 @@ std::string CanonicalForm(std::string_view typed, platform::FileSystem& fileSyst
     if (!path.empty()) AddComponents(form, path, '\\');
   }
   // Checked on the path as typed: the cut to 8.3 could drop a wildcard.
-  if (typed.find_first_of("*?") != std::string_view::npos) RaiseRunError(kBadFileName);
-  if (OwnLength(form) > kLongestForm) RaiseRunError(kBadFileName);
+  if (typed.find_first_of("*?") != std::string_view::npos) RaiseRunError(ErrorCode::kBadFileName);
+  if (OwnLength(form) > kLongestForm) RaiseRunError(ErrorCode::kBadFileName);
   return Joined(form);
 }
 

@@ -1,37 +1,67 @@
 #include "textfile/failure_codes.h"
 
-#include <array>
-#include <cstddef>
-
 namespace bw {
 namespace {
 
 using platform::FileFailure;
 
-constexpr std::size_t kFailureCount = static_cast<std::size_t>(FileFailure::kOther) + 1;
-constexpr std::size_t kOperationCount = static_cast<std::size_t>(FileOperation::kClose) + 1;
+// What a failure without a code of its own gives in each operation: a file
+// that cannot be opened to read reads as missing, one that cannot be opened
+// or created to write as "too many files", and a transfer or a closing as
+// refused access.
+ErrorCode OtherReasonIn(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::kOpenForReading:
+      return ErrorCode::kFileNotFound;
+    case FileOperation::kOpenForWriting:
+      return ErrorCode::kTooManyFiles;
+    case FileOperation::kReadBlock:
+    case FileOperation::kWriteBlock:
+    case FileOperation::kClose:
+      return ErrorCode::kPathFileAccessError;
+  }
+  return ErrorCode::kPathFileAccessError;
+}
 
-// One row per operation, one column per FileFailure in its declared order:
-// kNone, kNotFound, kPathNotFound, kAccessDenied, kLocked, kNoSpace,
-// kTooManyOpen, kWriteProtected, kNotReady, kUnknownMedium, kWriteFault,
-// kNoDevice, kDeviceError, kOther.
-constexpr std::array<std::array<int, kFailureCount>, kOperationCount> kCodes{{
-    // Opening to read: whatever is not a path, access or lock problem reads as a missing file.
-    {53, 53, 76, 75, 70, 53, 53, 70, 71, 72, 25, 68, 57, 53},
-    // Opening or creating to write: whatever is not a path, access or lock problem reads as "too many files".
-    {67, 67, 76, 75, 70, 67, 67, 70, 71, 72, 25, 68, 57, 67},
-    // Reading a block.
-    {75, 75, 75, 75, 70, 75, 75, 70, 71, 72, 25, 68, 57, 75},
-    // Writing a block; a short count without a reason means the disk is full.
-    {61, 75, 75, 75, 70, 61, 75, 70, 71, 72, 25, 68, 57, 75},
-    // Closing.
-    {75, 75, 75, 75, 70, 75, 75, 70, 71, 72, 25, 68, 57, 75},
-}};
+bool IsOpening(FileOperation operation) {
+  return operation == FileOperation::kOpenForReading || operation == FileOperation::kOpenForWriting;
+}
 
 }  // namespace
 
-int RunErrorCodeFor(FileOperation operation, platform::FileFailure failure) {
-  return kCodes[static_cast<std::size_t>(operation)][static_cast<std::size_t>(failure)];
+// Switches without a default: a FileFailure or FileOperation added without
+// its code here is a build warning (-Wswitch).
+ErrorCode RunErrorCodeFor(FileOperation operation, FileFailure failure) {
+  switch (failure) {
+    // A lock, and the failures of the disk itself: the same in every operation.
+    case FileFailure::kLocked:
+    case FileFailure::kWriteProtected:
+      return ErrorCode::kPermissionDenied;
+    case FileFailure::kNotReady:
+      return ErrorCode::kDiskNotReady;
+    case FileFailure::kUnknownMedium:
+      return ErrorCode::kDiskMediaError;
+    case FileFailure::kWriteFault:
+      return ErrorCode::kDeviceFault;
+    case FileFailure::kNoDevice:
+      return ErrorCode::kDeviceUnavailable;
+    case FileFailure::kDeviceError:
+      return ErrorCode::kDeviceIoError;
+    case FileFailure::kAccessDenied:
+      return ErrorCode::kPathFileAccessError;
+    // A directory of the path is missing only while a file is being found.
+    case FileFailure::kPathNotFound:
+      return IsOpening(operation) ? ErrorCode::kPathNotFound : ErrorCode::kPathFileAccessError;
+    // A block write that stops short, with or without the reason, found the disk full.
+    case FileFailure::kNone:
+    case FileFailure::kNoSpace:
+      return operation == FileOperation::kWriteBlock ? ErrorCode::kDiskFull : OtherReasonIn(operation);
+    case FileFailure::kNotFound:
+    case FileFailure::kTooManyOpen:
+    case FileFailure::kOther:
+      return OtherReasonIn(operation);
+  }
+  return OtherReasonIn(operation);
 }
 
 }  // namespace bw

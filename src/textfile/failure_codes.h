@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/file_system.h"
+#include "core/run_error.h"
+#include "files/file_system.h"
 
 namespace bw {
 
@@ -17,6 +18,6 @@ enum class FileOperation {
 /// itself give the same code in every operation. kNone stands for a refusal
 /// without a reason: for a block write that is a short count, so the disk is
 /// full (61); elsewhere it counts as "any other reason".
-int RunErrorCodeFor(FileOperation operation, platform::FileFailure failure);
+ErrorCode RunErrorCodeFor(FileOperation operation, platform::FileFailure failure);
 
 }  // namespace bw

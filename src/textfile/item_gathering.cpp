@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "frame/run_error.h"
-#include "frame/termination.h"
+#include "core/run_error.h"
+#include "core/termination.h"
 #include "textfile/failure_codes.h"
 
 namespace bw {
@@ -144,7 +144,7 @@ class ByteReader {
 
 void Store(std::string& itemText, const char* bytes, std::size_t count) {
   // The check comes before the bytes are stored, so the text never grows past the limit.
-  if (count > kLongestItem - itemText.size()) RaiseRunError(5);
+  if (count > kLongestItem - itemText.size()) RaiseRunError(ErrorCode::kIllegalFunctionCall);
   itemText.append(bytes, count);
 }
 
@@ -240,12 +240,12 @@ void TakeBehind(ByteReader& reader, Ending ending) {
 }
 
 void Gather(ByteReader& reader, ItemKind kind, std::string& itemText) {
-  if (!reader.HasByte()) RaiseRunError(62);
+  if (!reader.HasByte()) RaiseRunError(ErrorCode::kInputPastEndOfFile);
   Gathering gathering = Gathering::kLine;
   if (kind != ItemKind::kLine) {
     while (reader.Peek() == kBlank) {
       reader.Take();
-      if (!reader.HasByte()) RaiseRunError(62);
+      if (!reader.HasByte()) RaiseRunError(ErrorCode::kInputPastEndOfFile);
     }
     gathering = kind == ItemKind::kNumber ? Gathering::kNumber : Gathering::kText;
     if (kind == ItemKind::kText && reader.Peek() == kQuote) {
@@ -270,7 +270,7 @@ void GatherItem(platform::FileSystem& fileSystem, TextFile& file, ItemKind kind,
   try {
     Gather(reader, kind, itemText);
   } catch (const std::bad_alloc&) {
-    RaiseRunError(14);
+    RaiseRunError(ErrorCode::kOutOfStringSpace);
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/file_system.h"
+#include "files/file_system.h"
 #include "textfile/text_file.h"
 
 namespace bw {

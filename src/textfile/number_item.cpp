@@ -8,14 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "frame/run_error.h"
+#include "core/ascii.h"
+#include "core/run_error.h"
 
 namespace bw {
 
 namespace {
-
-constexpr int kOverflow = 6;
-constexpr int kTypeMismatch = 13;
 
 /// Where the nearest single-precision number stops being finite: halfway
 /// between the largest float, 2^128 - 2^104, and 2^128 (a tie rounds to the
@@ -42,8 +40,7 @@ std::string Normalised(std::string_view itemText) {
   for (char byte : itemText) {
     bool ignorable = byte == '\t' || byte == '\n';
     if (ignorable && !(!text.empty() && text.back() == '&')) continue;
-    if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 'a' + 'A');
-    text.push_back(byte);
+    text.push_back(AsciiUpper(byte));
   }
   return text;
 }
@@ -72,12 +69,12 @@ Number RadixNumber(std::string_view text) {
   std::uint64_t value = 0;
   for (; pos < text.size() && DigitValue(text[pos]) < base; ++pos) {
     value = value * base + DigitValue(text[pos]);
-    if (value > 0x7FFFFFFF) RaiseRunError(kOverflow);
+    if (value > 0x7FFFFFFF) RaiseRunError(ErrorCode::kOverflow);
     number.hasDigits = true;
   }
   // Up to FFFF the digits are a 16-bit two's-complement integer.
-  number.value = (value >= 0x8000 && value <= 0xFFFF) ? static_cast<double>(value) - 0x10000
-                                                      : static_cast<double>(value);
+  number.value =
+      (value >= 0x8000 && value <= 0xFFFF) ? static_cast<double>(value) - 0x10000 : static_cast<double>(value);
   number.end = pos;
   return number;
 }
@@ -89,8 +86,7 @@ struct Mantissa {
   std::int64_t scale = 0;
 };
 
-std::size_t ReadMantissa(std::string_view text, std::size_t pos, Mantissa& mantissa,
-                         Number& number) {
+std::size_t ReadMantissa(std::string_view text, std::size_t pos, Mantissa& mantissa, Number& number) {
   bool seenPoint = false;
   for (; pos < text.size(); ++pos) {
     char byte = text[pos];
@@ -112,8 +108,7 @@ std::size_t ReadMantissa(std::string_view text, std::size_t pos, Mantissa& manti
 }
 
 /// An E or D, an optional sign and digits; without digits the exponent is 0.
-std::size_t ReadExponent(std::string_view text, std::size_t pos, std::int64_t& exponent,
-                         Number& number) {
+std::size_t ReadExponent(std::string_view text, std::size_t pos, std::int64_t& exponent, Number& number) {
   if (pos >= text.size() || (text[pos] != 'E' && text[pos] != 'D')) return pos;
   number.whole = false;
   ++pos;
@@ -129,10 +124,10 @@ std::size_t ReadExponent(std::string_view text, std::size_t pos, std::int64_t& e
 /// The nearest double to 0.digits times ten to `scale`; beyond its range: 6.
 double NearestDouble(const Mantissa& mantissa, std::int64_t scale) {
   if (mantissa.digits.empty() || scale < -400) return 0;
-  if (scale > 400) RaiseRunError(kOverflow);
+  if (scale > 400) RaiseRunError(ErrorCode::kOverflow);
   std::string normal = "0." + mantissa.digits + "e" + std::to_string(scale);
   double value = std::strtod(normal.c_str(), nullptr);
-  if (std::isinf(value)) RaiseRunError(kOverflow);
+  if (std::isinf(value)) RaiseRunError(ErrorCode::kOverflow);
   return value;
 }
 
@@ -157,15 +152,15 @@ void CheckTypeMark(const Number& number, std::string_view text) {
   char mark = text[number.end];
   double value = number.value;
   if (mark == '%' && !(number.whole && value >= -32768 && value <= 32767)) {
-    RaiseRunError(kTypeMismatch);
+    RaiseRunError(ErrorCode::kTypeMismatch);
   }
   if (mark == '&' && !(number.whole && value >= -2147483648.0 && value <= 2147483647.0)) {
-    RaiseRunError(kTypeMismatch);
+    RaiseRunError(ErrorCode::kTypeMismatch);
   }
 }
 
 float NearestSingle(double value) {
-  if (std::fabs(value) >= kSingleLimit) RaiseRunError(kOverflow);
+  if (std::fabs(value) >= kSingleLimit) RaiseRunError(ErrorCode::kOverflow);
   float single = static_cast<float>(value);
   return single == 0 ? 0.0f : single;  // no negative zero
 }

@@ -5,7 +5,7 @@
 #include <map>
 #include <new>
 
-#include "frame/run_error.h"
+#include "core/run_error.h"
 #include "textfile/canonical_path.h"
 #include "textfile/failure_codes.h"
 #include "textfile/item_gathering.h"
@@ -60,7 +60,7 @@ void TextFiles::OpenForReading(std::string_view path, int fileNumber) {
 void TextFiles::OpenForWriting(std::string_view path, int fileNumber) {
   std::string fileName = CheckOpening(path, fileNumber);
   for (const auto& [number, file] : table_->openFiles) {
-    if (file.fileName == fileName) RaiseRunError(55);
+    if (file.fileName == fileName) RaiseRunError(ErrorCode::kFileAlreadyOpen);
   }
   platform::OpenResult opened = fileSystem_.OpenExisting(fileName, platform::OpenAccess::kWrite);
   if (opened.failure == FileFailure::kNotFound) opened = fileSystem_.Create(fileName);
@@ -73,14 +73,14 @@ void TextFiles::OpenForWriting(std::string_view path, int fileNumber) {
   const std::optional<platform::FileIdentity> identity = fileSystem_.Identity(opened.handle);
   if (identity && IsOpenByIdentity(*identity)) {
     fileSystem_.Close(opened.handle);
-    RaiseRunError(55);
+    RaiseRunError(ErrorCode::kFileAlreadyOpen);
   }
   Enter(fileNumber, FileMode::kWriting, std::move(fileName), opened.handle, identity).cutPending = true;
 }
 
 bool TextFiles::AtEnd(int fileNumber) {
   TextFile& file = OpenFile(fileNumber);
-  if (file.fileMode != FileMode::kReading) RaiseRunError(54);
+  if (file.fileMode != FileMode::kReading) RaiseRunError(ErrorCode::kBadFileMode);
   return AtEndOfData(fileSystem_, file);
 }
 
@@ -100,13 +100,13 @@ std::string TextFiles::ReadTextItem(int fileNumber) {
     GatherItem(fileSystem_, FileToRead(fileNumber), ItemKind::kText, itemText);
     return TextFromItem(itemText);
   } catch (const std::bad_alloc&) {
-    RaiseRunError(14);
+    RaiseRunError(ErrorCode::kOutOfStringSpace);
   }
 }
 
 void TextFiles::WriteLine(int fileNumber, std::string_view line) {
   TextFile& file = OpenFile(fileNumber);
-  if (file.fileMode != FileMode::kWriting) RaiseRunError(54);
+  if (file.fileMode != FileMode::kWriting) RaiseRunError(ErrorCode::kBadFileMode);
   if (file.bufferCount + line.size() + sizeof kLineEnd <= kBlockSize) {
     // Most lines fit into what is left of the block: one copy, and the block,
     // even when now full, is written only when a further byte comes.
@@ -124,13 +124,13 @@ void TextFiles::Close(int fileNumber) {
   const auto found = table_->openFiles.find(fileNumber);
   if (found == table_->openFiles.end()) return;
   TextFile& file = found->second;
-  int code = 0;
+  std::optional<ErrorCode> code;
   if (file.fileMode == FileMode::kWriting) code = WriteOut(file, file.bufferCount);
   const FileFailure closing = fileSystem_.Close(file.handle);
   // The number is free whatever the outcome: the host has given the handle up.
   table_->openFiles.erase(found);
-  if (code == 0 && closing != FileFailure::kNone) code = RunErrorCodeFor(FileOperation::kClose, closing);
-  if (code != 0) RaiseRunError(code);
+  if (!code && closing != FileFailure::kNone) code = RunErrorCodeFor(FileOperation::kClose, closing);
+  if (code) RaiseRunError(*code);
 }
 
 void TextFiles::CloseAll() {
@@ -140,12 +140,12 @@ void TextFiles::CloseAll() {
 bool TextFiles::IsOpen(int fileNumber) const { return table_->openFiles.count(fileNumber) != 0; }
 
 std::string TextFiles::CheckOpening(std::string_view path, int fileNumber) const {
-  if (path.empty()) RaiseRunError(52);
+  if (path.empty()) RaiseRunError(ErrorCode::kBadFileNameOrNumber);
   std::string fileName = CanonicalForm(path, fileSystem_);
-  if (path.find_first_of("*?") != std::string_view::npos) RaiseRunError(64);
-  if (fileNumber == -1) RaiseRunError(5);
-  if (fileNumber < kLowestFileNumber || fileNumber > kHighestFileNumber) RaiseRunError(52);
-  if (IsOpen(fileNumber)) RaiseRunError(55);
+  if (path.find_first_of("*?") != std::string_view::npos) RaiseRunError(ErrorCode::kBadFileName);
+  if (fileNumber == -1) RaiseRunError(ErrorCode::kIllegalFunctionCall);
+  if (fileNumber < kLowestFileNumber || fileNumber > kHighestFileNumber) RaiseRunError(ErrorCode::kBadFileNameOrNumber);
+  if (IsOpen(fileNumber)) RaiseRunError(ErrorCode::kFileAlreadyOpen);
   return fileName;
 }
 
@@ -167,13 +167,13 @@ TextFile& TextFiles::Enter(int fileNumber, FileMode mode, std::string fileName, 
 
 TextFile& TextFiles::OpenFile(int fileNumber) {
   const auto found = table_->openFiles.find(fileNumber);
-  if (found == table_->openFiles.end()) RaiseRunError(52);
+  if (found == table_->openFiles.end()) RaiseRunError(ErrorCode::kBadFileNameOrNumber);
   return found->second;
 }
 
 TextFile& TextFiles::FileToRead(int fileNumber) {
   TextFile& file = OpenFile(fileNumber);
-  if (file.fileMode != FileMode::kReading) RaiseRunError(62);
+  if (file.fileMode != FileMode::kReading) RaiseRunError(ErrorCode::kInputPastEndOfFile);
   return file;
 }
 
@@ -189,30 +189,30 @@ void TextFiles::Put(TextFile& file, const char* bytes, std::size_t count) {
 }
 
 void TextFiles::WriteBlock(TextFile& file) {
-  const int code = WriteOut(file, kBlockSize);
-  if (code == 0) return;
-  if (code == 61) {
+  const std::optional<ErrorCode> code = WriteOut(file, kBlockSize);
+  if (!code) return;
+  if (*code == ErrorCode::kDiskFull) {
     // A full disk ends the file: it is closed with what did reach it, and its
     // number is free before the failure is raised.
     fileSystem_.Close(file.handle);
     table_->openFiles.erase(file.fileNumber);
   }
-  RaiseRunError(code);
+  RaiseRunError(*code);
 }
 
-int TextFiles::WriteOut(TextFile& file, std::size_t count) {
+std::optional<ErrorCode> TextFiles::WriteOut(TextFile& file, std::size_t count) {
   if (file.cutPending) {
     const FileFailure cutting = fileSystem_.CutToZero(file.handle);
     if (cutting != FileFailure::kNone) return RunErrorCodeFor(FileOperation::kWriteBlock, cutting);
     file.cutPending = false;
   }
-  if (count == 0) return 0;
+  if (count == 0) return std::nullopt;
   const platform::TransferResult written = fileSystem_.Write(file.handle, file.ioBuffer.data(), count);
   const std::size_t moved = std::min(written.count, count);
   // What did reach the file leaves the buffer, so that it is not written twice.
   std::memmove(file.ioBuffer.data(), file.ioBuffer.data() + moved, file.bufferCount - moved);
   file.bufferCount -= moved;
-  if (moved == count) return 0;
+  if (moved == count) return std::nullopt;
   return RunErrorCodeFor(FileOperation::kWriteBlock, written.failure);
 }
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "core/run_error.h"
+#include "files/file_system.h"
 
 namespace bw {
 
@@ -65,7 +66,7 @@ class TextFiles {
   TextFile& FileToRead(int fileNumber);
   void Put(TextFile& file, const char* bytes, std::size_t count);
   void WriteBlock(TextFile& file);
-  int WriteOut(TextFile& file, std::size_t count);
+  std::optional<ErrorCode> WriteOut(TextFile& file, std::size_t count);
 
   platform::FileSystem& fileSystem_;
   std::unique_ptr<Table> table_;

@@ -34,8 +34,8 @@ bool FileExists(const std::string& path);
 
 /// What one run of the program left.
 struct RunResult {
-  int exitStatus = -1;   ///< the exit status, or 128 + signal when killed
-  std::string output;    ///< everything written to standard output
+  int exitStatus = -1;  ///< the exit status, or 128 + signal when killed
+  std::string output;   ///< everything written to standard output
 };
 
 /// What to run and how, besides the directory.

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
-#include "report_lines.h"
+#include "support/report_lines.h"
 
 namespace bw::e2e {
 namespace {

@@ -8,14 +8,14 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
-#include <thread>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/e2e_support.h"
-#include "report_lines.h"
+#include "support/report_lines.h"
 
 namespace bw::e2e {
 namespace {
@@ -97,13 +97,15 @@ pid_t Start(const std::string& directory, int output) {
 }
 
 // Every failure that can be made to happen on this host, with standard output
-// in a file: one report line at the very end, the code as exit status, and
-// DIR.SAV as the failure left it.
+// in a file: one report line at the very end, naming the module's call that
+// failed by its offset, the code as exit status, and DIR.SAV as the failure
+// left it.
 TEST(FatalEnd, EachFailureReportsItselfOnceWithItsCode) {
   struct Case {
     const char* name;
     std::optional<std::string> settings;
     std::string message;
+    std::string offset;
     int code;
     bool beforeFrame;  // nothing is drawn before the report
     std::optional<std::string> dirSav;
@@ -115,22 +117,35 @@ TEST(FatalEnd, EachFailureReportsItselfOnceWithItsCode) {
     ASSERT_EQ(symlink("/dev/full", (dir / "DIR.SAV").c_str()), 0);
   };
   const Case cases[] = {
-      {"settings file missing", std::nullopt, "File not found", 53, true, std::nullopt, nullptr},
-      {"settings end early", "UPLOADS.LST\r\n32\r\n", "Input past end of file", 62, true, std::nullopt, nullptr},
-      {"marker column 0", Settings("UPLOADS.LST", "0"), "Illegal function call", 5, false, copied, nullptr},
-      {"marker column 40000", Settings("UPLOADS.LST", "40000"), "Overflow", 6, false, copied, nullptr},
-      {"marker column 1E39", Settings("UPLOADS.LST", "1E39"), "Overflow", 6, true, std::nullopt, nullptr},
-      {"marker column 1.5%", Settings("UPLOADS.LST", "1.5%"), "Type mismatch", 13, true, std::nullopt, nullptr},
-      {"list missing", Settings("NOSUCH.LST", "32"), "File not found", 53, false, std::nullopt, nullptr},
-      {"list path empty", Settings("", "32"), "Bad file name or number", 52, false, std::nullopt, nullptr},
-      {"list name not valid", Settings("A+B.LST", "32"), "Bad file name", 64, false, std::nullopt, nullptr},
-      {"list in a missing directory", Settings("NODIR\\UPLOADS.LST", "32"), "Path not found", 76, false, std::nullopt,
+      {"settings file missing", std::nullopt, "File not found", "0031", 53, true, std::nullopt, nullptr},
+      {"settings end early", "UPLOADS.LST\r\n32\r\n", "Input past end of file", "0071", 62, true, std::nullopt,
        nullptr},
-      {"list is DIR.SAV", Settings("dir.sav", "32"), "File already open", 55, false, "OLD\r\n",
+      {"marker column 0", Settings("UPLOADS.LST", "0"), "Illegal function call", "0168", 5, false, copied, nullptr},
+      {"marker column 40000", Settings("UPLOADS.LST", "40000"), "Overflow", "0151", 6, false, copied, nullptr},
+      {"marker column 1E39", Settings("UPLOADS.LST", "1E39"), "Overflow", "005C", 6, true, std::nullopt, nullptr},
+      {"marker column 1.5%", Settings("UPLOADS.LST", "1.5%"), "Type mismatch", "005C", 13, true, std::nullopt, nullptr},
+      {"list missing", Settings("NOSUCH.LST", "32"), "File not found", "00B6", 53, false, std::nullopt, nullptr},
+      {"list path empty", Settings("", "32"), "Bad file name or number", "00B6", 52, false, std::nullopt, nullptr},
+      {"list name not valid", Settings("A+B.LST", "32"), "Bad file name", "00B6", 64, false, std::nullopt, nullptr},
+      {"list in a missing directory", Settings("NODIR\\UPLOADS.LST", "32"), "Path not found", "00B6", 76, false,
+       std::nullopt, nullptr},
+      {"list is DIR.SAV", Settings("dir.sav", "32"), "File already open", "00CB", 55, false, "OLD\r\n",
        [](const TempDir& dir) { WriteFile(dir / "DIR.SAV", "OLD\r\n"); }},
-      {"list on a drive that is not there", Settings("D:\\X", "32"), "Device unavailable", 68, false, std::nullopt,
-       nullptr},
-      {"DIR.SAV on a full disk", Settings("UPLOADS.LST", "32"), "Disk full", 61, false, std::nullopt, dirSavIsDevFull},
+      {"list on a drive that is not there", Settings("D:\\X", "32"), "Device unavailable", "00B6", 68, false,
+       std::nullopt, nullptr},
+      {"a line longer than 32,766 bytes", Settings("LONG.LST", "32"), "Illegal function call", "0102", 5, false,
+       "BEFORE.ZIP\r\n",
+       [](const TempDir& dir) {
+         WriteFile(dir / "LONG.LST", Crlf({"BEFORE.ZIP", std::string(40000, 'L')}));
+       }},
+      {"DIR.SAV on a full disk", Settings("UPLOADS.LST", "32"), "Disk full", "01FE", 61, false, std::nullopt,
+       dirSavIsDevFull},
+      {"DIR.SAV on a full disk, filled only as it closes", Settings("SHORT.LST", "32"), "Disk full", "0232", 61, false,
+       std::nullopt,
+       [&](const TempDir& dir) {
+         WriteFile(dir / "SHORT.LST", Crlf({"ONE.ZIP"}));
+         dirSavIsDevFull(dir);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,6 +157,8 @@ TEST(FatalEnd, EachFailureReportsItselfOnceWithItsCode) {
     EXPECT_EQ(result.exitStatus, c.code);
     const std::string report = FromLastReport(result.output, c.message);
     EXPECT_EQ(Messages(report), std::vector<std::string>{c.message}) << result.output;
+    const auto lines = ReportsFrom(result.output, c.message);
+    EXPECT_EQ(lines.size() == 1 ? lines[0].offset : "no single report", c.offset) << "the call that failed";
     if (c.beforeFrame) {
       EXPECT_EQ(report, result.output) << "nothing but the report";
     }

@@ -186,5 +186,44 @@ TEST_F(FrameOnTerminal, TerminationLeavesTheModesAsFound) {
   ExpectModesAsFound();
 }
 
+// On a terminal smaller than the screen's layout the first placement off it
+// fails, and the report names that placement by its offset: the summary's row
+// on 14 rows, after DIR.SAV was closed whole; the Found label on 40 columns,
+// before the list was opened.
+TEST(FrameOnSmallTerminal, ThePlacementOffTheTerminalIsReportedAtItsOffset) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed; the terminal runs cannot be checked";
+  struct Case {
+    int columns, rows;
+    std::string offset;
+    bool dirSavWritten;
+  };
+  const std::string report = "Illegal function call in module BRNDLW1  at address ";
+  for (const Case& c : {Case{80, 14, "040E", true}, Case{40, 25, "02F2", false}}) {
+    const std::string size = std::to_string(c.columns) + "x" + std::to_string(c.rows);
+    SCOPED_TRACE(size);
+    TempDir dir;
+    TmuxPane pane;
+    WriteFile(dir / "BRNDL.CFG", "UPLOADS.LST\r\n32\r\nF\r\n");
+    WriteFile(dir / "UPLOADS.LST", Crlf({"ONE.ZIP  1024 A tool"}));
+    ASSERT_TRUE(pane.Start(Quoted(ProgramPath()) + " < /dev/null", dir.path(), c.columns, c.rows)) << pane.Error();
+    ASSERT_EQ(pane.Format("#{pane_width}x#{pane_height}"), size);
+    ASSERT_TRUE(pane.WaitForEnd(kPatience)) << "the run did not end";
+    EXPECT_EQ(pane.ExitStatus(), 5);
+    // The report may wrap: the rows, each filled out to the width, one after another.
+    std::string shown;
+    for (std::string row : pane.Screen()) {
+      row.resize(static_cast<std::size_t>(c.columns), ' ');
+      shown += row;
+    }
+    const std::size_t at = shown.find(report);
+    ASSERT_NE(at, std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(at + report.size() + 4, 5), ":" + c.offset) << shown.substr(at);
+    EXPECT_EQ(FileExists(dir / "DIR.SAV"), c.dirSavWritten);
+    if (c.dirSavWritten) {
+      EXPECT_EQ(ReadFile(dir / "DIR.SAV"), Crlf({"ONE.ZIP  1024 A tool"}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bw::e2e

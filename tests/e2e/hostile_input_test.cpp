@@ -12,7 +12,7 @@
 
 #include "e2e/e2e_support.h"
 #include "e2e/run_outcome.h"
-#include "line_model.h"
+#include "support/line_model.h"
 
 namespace bw::e2e {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-#include "frame/messages.h"
+#include "core/run_error.h"
 
 namespace bw::e2e {
 
@@ -17,7 +17,7 @@ std::string ReportedMessage(const std::string& output) {
   return output.substr(start, marker - start);
 }
 
-std::string MessageOf(int code) { return std::string(MessageFor(code)); }
+std::string MessageOf(int code) { return std::string(MessageFor(static_cast<ErrorCode>(code))); }
 
 std::uint64_t Checksum(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "display/cp437.h"
 #include "e2e/e2e_support.h"
 #include "e2e/tmux_support.h"
-#include "platform/cp437.h"
 
 namespace bw::e2e {
 namespace {

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "frame/messages.h"
+#include "app/program.h"
+#include "core/run_error.h"
 
 namespace bw {
 namespace {
@@ -56,11 +57,12 @@ TEST(ManualPage, ExitStatusListsEveryRunErrorCodeWithItsMessage) {
   const std::string page = ManualPage();
   ASSERT_NE(page.find("\n.SH \"EXIT STATUS\"\n"), std::string::npos) << BRINDLEWHEAT_MANUAL_PAGE;
   const std::map<int, std::string> listed = ListedCodes(page);
-  const std::string_view unprintable = MessageFor(255);
+  const std::string_view unprintable = MessageFor(static_cast<ErrorCode>(255));
 
   std::map<int, std::string> carried;
   for (int code = 1; code <= 254; ++code) {
-    if (MessageFor(code) != unprintable) carried[code] = std::string(MessageFor(code));
+    const std::string_view message = MessageFor(static_cast<ErrorCode>(code));
+    if (message != unprintable) carried[code] = std::string(message);
   }
   ASSERT_FALSE(carried.empty());
   for (const auto& [code, message] : carried) {
@@ -72,10 +74,11 @@ TEST(ManualPage, ExitStatusListsEveryRunErrorCodeWithItsMessage) {
     }
   }
   for (const auto& [code, message] : listed) {
-    if (code != 0 && !carried.contains(code))
+    if (code != 0 && code != kInternalErrorStatus && !carried.contains(code))
       ADD_FAILURE() << "code " << code << " (" << message << ") is not the program's";
   }
   EXPECT_TRUE(listed.contains(0)) << "the normal end";
+  EXPECT_TRUE(listed.contains(kInternalErrorStatus)) << "an internal error";
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "run_error_code.h"
+#include "support/run_error_code.h"
 
 namespace bw {
 namespace {
@@ -17,11 +17,10 @@ TEST(ColumnFromMarker, RoundsHalvesToEvenAndRaisesOverflowOutsideSixteenBits) {
     int column;  // expected column, or -1 when Overflow is expected
   };
   const Case cases[] = {
-      {32.0f, 32},         {32.4f, 32},         {32.5f, 32},     {33.5f, 34},         {10.5f, 10},
-      {11.5f, 12},         {2.5f, 2},           {3.5f, 4},       {0.5f, 0},           {0.4f, 0},
-      {-0.5f, 0},          {-1.5f, -2},         {32767.0f, 32767}, {32767.4f, 32767}, {32767.5f, -1},
-      {32768.0f, -1},      {-32768.0f, -32768}, {-32768.5f, -32768}, {-32769.0f, -1}, {40000.0f, -1},
-      {1e38f, -1},         {-1e38f, -1},
+      {32.0f, 32},       {32.4f, 32},       {32.5f, 32},    {33.5f, 34},    {10.5f, 10},         {11.5f, 12},
+      {2.5f, 2},         {3.5f, 4},         {0.5f, 0},      {0.4f, 0},      {-0.5f, 0},          {-1.5f, -2},
+      {32767.0f, 32767}, {32767.4f, 32767}, {32767.5f, -1}, {32768.0f, -1}, {-32768.0f, -32768}, {-32768.5f, -32768},
+      {-32769.0f, -1},   {40000.0f, -1},    {1e38f, -1},    {-1e38f, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.markerColumn);

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_file_system.h"
-#include "run/recording_status_view.h"
-#include "run_error_code.h"
+#include "fakes/memory_file_system.h"
+#include "fakes/recording_status_view.h"
+#include "support/memory_files.h"
+#include "support/run_error_code.h"
 #include "textfile/text_files.h"
 
 namespace bw {
@@ -27,11 +28,11 @@ std::string Crlf(const std::vector<std::string>& lines) {
 
 // One run of the pass over an in-memory directory, closed at the end as the
 // program's common end would.
-struct PassRun {
+struct PassRun : testing::MemoryFiles {
   explicit PassRun(const std::string& settings, std::optional<std::string> list = std::nullopt,
-               const std::string& listName = "C:\\UPLOADS.LST") {
-    if (!settings.empty()) fileSystem.AddFile("C:\\BRNDL.CFG", settings);
-    if (list) fileSystem.AddFile(listName, *list);
+                   const std::string& listName = "C:\\UPLOADS.LST") {
+    if (!settings.empty()) fs.AddFile("C:\\BRNDL.CFG", settings);
+    if (list) fs.AddFile(listName, *list);
   }
   int Go() {
     code = RunErrorCode([&] { RunStrippingPassOnly(); });
@@ -40,10 +41,8 @@ struct PassRun {
   }
   // The pass alone, leaving open what it leaves open.
   void RunStrippingPassOnly() { counts = RunStrippingPass(files, view); }
-  std::optional<std::string> Output() const { return fileSystem.Content("C:\\DIR.SAV"); }
+  std::optional<std::string> Output() const { return fs.Content("C:\\DIR.SAV"); }
 
-  platform::MemoryFileSystem fileSystem;
-  TextFiles files{fileSystem};
   RecordingStatusView view;
   PassCounts counts;
   int code = 0;
@@ -95,15 +94,9 @@ TEST(StrippingPass, ShowsEveryStepInOrder) {
   PassRun run(Settings("32", "u"), Crlf({entry, uploaded}));
   ASSERT_EQ(run.Go(), 0);
   const Words expected{
-      "frame",
-      "status Reading",
-      "line 34 " + entry,
-      "status Writing",
-      "status Reading",
-      "line 48 " + uploaded,
-      "status Checking",
-      "status Type 2",
-      "deleted 1",
+      "frame",           "status Reading", "line 34 " + entry,
+      "status Writing",  "status Reading", "line 48 " + uploaded,
+      "status Checking", "status Type 2",  "deleted 1",
       "line 48 ",  // the finish shows an empty line with the last length
       "summary 2 1",
   };
@@ -226,7 +219,7 @@ TEST(StrippingPass, StartUpOrder) {
   {
     SCOPED_TRACE("list missing: the frame is shown, DIR.SAV untouched");
     PassRun run(Settings("32", "u"));
-    run.fileSystem.AddFile("C:\\DIR.SAV", "old\r\n");
+    run.fs.AddFile("C:\\DIR.SAV", "old\r\n");
     EXPECT_EQ(run.Go(), 53);
     EXPECT_EQ(run.view.calls, Words{"frame"});
     EXPECT_EQ(run.Output(), "old\r\n");
@@ -245,15 +238,15 @@ TEST(StrippingPass, ListNamedDirSavIsRefusedUnchanged) {
     PassRun run(std::string(listPath) + "\r\n32\r\nu\r\n", Crlf({"A", "B"}), "C:\\DIR.SAV");
     EXPECT_EQ(run.Go(), 55);
     EXPECT_EQ(run.Output(), Crlf({"A", "B"}));
-    EXPECT_EQ(run.fileSystem.Activity("C:\\DIR.SAV").readSizes.size(), 0u) << "no line is read";
+    EXPECT_EQ(run.fs.Activity("C:\\DIR.SAV").readSizes.size(), 0u) << "no line is read";
     EXPECT_EQ(run.view.calls, Words{"frame"});
   }
 }
 
 TEST(StrippingPass, ListReachedThroughAnotherNameOfDirSavIsRefused) {
   PassRun run(Settings("32", "u"));
-  run.fileSystem.AddFile("C:\\DIR.SAV", "A\r\n");
-  run.fileSystem.AddLink("C:\\UPLOADS.LST", "C:\\DIR.SAV");
+  run.fs.AddFile("C:\\DIR.SAV", "A\r\n");
+  run.fs.AddLink("C:\\UPLOADS.LST", "C:\\DIR.SAV");
   EXPECT_EQ(run.Go(), 55);
   EXPECT_EQ(run.Output(), "A\r\n");
 }
@@ -261,8 +254,8 @@ TEST(StrippingPass, ListReachedThroughAnotherNameOfDirSavIsRefused) {
 TEST(StrippingPass, FinishClosesTheListThenDirSavBeforeShowingTheSummary) {
   // Both closings refused, each with its own code: the first one tried ends the run.
   PassRun run(Settings("32", "u"), Crlf({"A"}));
-  run.fileSystem.InjectFault("C:\\UPLOADS.LST", platform::MemoryOperation::kClose, {platform::FileFailure::kLocked});
-  run.fileSystem.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kClose, {platform::FileFailure::kAccessDenied});
+  run.fs.InjectFault("C:\\UPLOADS.LST", platform::MemoryOperation::kClose, {platform::FileFailure::kLocked});
+  run.fs.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kClose, {platform::FileFailure::kAccessDenied});
   EXPECT_EQ(RunErrorCode([&] { run.RunStrippingPassOnly(); }), 70);
   EXPECT_TRUE(run.files.IsOpen(11)) << "DIR.SAV is closed after the list";
   EXPECT_EQ(run.Output(), "") << "its line is still in the buffer";
@@ -273,7 +266,7 @@ TEST(StrippingPass, FinishClosesTheListThenDirSavBeforeShowingTheSummary) {
 
 TEST(StrippingPass, OldDirSavIsReplaced) {
   PassRun run(Settings("32", "u"), Crlf({"NEW"}));
-  run.fileSystem.AddFile("C:\\DIR.SAV", std::string(5000, 'x'));
+  run.fs.AddFile("C:\\DIR.SAV", std::string(5000, 'x'));
   ASSERT_EQ(run.Go(), 0);
   EXPECT_EQ(run.Output(), "NEW\r\n");
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_display.h"
-#include "run_error_code.h"
-#include "screen_support.h"
+#include "fakes/memory_display.h"
+#include "support/run_error_code.h"
+#include "support/screen_support.h"
 
 namespace bw {
 namespace {

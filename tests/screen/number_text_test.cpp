@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "screen/console.h"
@@ -14,15 +19,39 @@
 namespace bw {
 namespace {
 
+// Whether the 16-digit expansion gives the digits that the C library's own
+// correctly rounded conversion prints for the same value (a float widens to a
+// double exactly). snprintf is written apart from the C++ library's to_chars,
+// so the two do not share a fault.
+::testing::AssertionResult MatchesPrintedDigits(float magnitude) {
+  char printed[40];
+  std::snprintf(printed, sizeof printed, "%.15e", static_cast<double>(magnitude));
+  // "d.ddddddddddddddde±xx"
+  std::string expected(1, printed[0]);
+  expected.append(printed + 2, 15);
+  const int expectedExponent = std::atoi(printed + 18) - 15;
+  const DecimalExpansion expansion = ExpandToSixteenDigits(magnitude);
+  const std::string digits(expansion.digits.begin(), expansion.digits.end());
+  if (digits == expected && expansion.exponent == expectedExponent) return ::testing::AssertionSuccess();
+  char bits[16];
+  std::snprintf(bits, sizeof bits, "%08x", static_cast<unsigned>(std::bit_cast<std::uint32_t>(magnitude)));
+  return ::testing::AssertionFailure() << "bits " << bits << ": printed " << printed << ", expanded " << digits << " e"
+                                       << expansion.exponent;
+}
+
 struct Case {
   float value;
   const char* text;
 };
 
+// Each value of the tables also checks the digits its text is made from.
 void ExpectTexts(const std::initializer_list<Case>& cases) {
   for (const Case& c : cases) {
     EXPECT_EQ(NumberText(c.value), c.text)
         << "value " << std::hexfloat << c.value << std::defaultfloat << " (" << c.value << ")";
+    if (c.value != 0 && std::isfinite(c.value)) {
+      EXPECT_TRUE(MatchesPrintedDigits(std::fabs(c.value)));
+    }
   }
 }
 
@@ -117,30 +146,54 @@ TEST(NumberText, WholeNumbersBelowTenMillionAreTheirDigits) {
   }
 }
 
-// The expansion against the C library's correctly rounded conversion of the
-// same value (a float widens to a double exactly).
 TEST(DecimalExpansion, MatchesCorrectlyRoundedSixteenDigits) {
-  auto check = [](std::uint32_t bits) {
-    const auto value = std::bit_cast<float>(bits);
-    char printed[40];
-    std::snprintf(printed, sizeof printed, "%.15e", static_cast<double>(value));
-    // "d.ddddddddddddddde±xx"
-    std::string expected(1, printed[0]);
-    expected.append(printed + 2, 15);
-    const int expectedExponent = std::atoi(printed + 18) - 15;
-    const DecimalExpansion expansion = ExpandToSixteenDigits(value);
-    const std::string digits(expansion.digits.begin(), expansion.digits.end());
-    ASSERT_EQ(digits, expected) << printed << " bits " << std::hex << bits;
-    ASSERT_EQ(expansion.exponent, expectedExponent) << printed << " bits " << std::hex << bits;
-  };
   // Every exponent field, with low, high and scattered significands.
   for (std::uint32_t field = 0; field < 255; ++field) {
     for (std::uint32_t significand : {0x000001u, 0x000002u, 0x7FFFFFu, 0x400000u, 0x123457u, 0x555555u}) {
       if (field == 0 && significand == 0) continue;
-      check(field << 23 | significand);
+      ASSERT_TRUE(MatchesPrintedDigits(std::bit_cast<float>(field << 23 | significand)));
     }
   }
-  for (std::uint32_t bits = 1; bits < 0x7F800000u; bits += 40009) check(bits);
+  for (std::uint32_t bits = 1; bits < 0x7F800000u; bits += 40009) {
+    ASSERT_TRUE(MatchesPrintedDigits(std::bit_cast<float>(bits)));
+  }
+}
+
+// Every whole number up to 2^24 is exact, and its expansion is its own digits
+// (here from the integer to_chars) padded with zeros: a reference that needs
+// no rounding at all.
+TEST(DecimalExpansion, EveryWholeNumberUpTo2To24IsItsDigits) {
+  for (std::uint32_t n = 1; n <= 16777216; ++n) {
+    char text[8];
+    char* end = std::to_chars(std::begin(text), std::end(text), n).ptr;
+    const auto count = static_cast<std::size_t>(end - text);
+    const DecimalExpansion expansion = ExpandToSixteenDigits(static_cast<float>(n));
+    const auto padding = expansion.digits.begin() + static_cast<std::ptrdiff_t>(count);
+    if (!std::equal(std::begin(text), end, expansion.digits.begin()) ||
+        !std::all_of(padding, expansion.digits.end(), [](char digit) { return digit == '0'; }) ||
+        expansion.exponent != static_cast<int>(count) - 16) {
+      FAIL() << n << " gave " << std::string(expansion.digits.begin(), expansion.digits.end()) << " e"
+             << expansion.exponent;
+    }
+  }
+}
+
+// Ten million finite positive floats drawn from all bit patterns alike, so
+// that every exponent is sampled as often as the others; one million under
+// the sanitizers.
+TEST(DecimalExpansion, ARandomSampleMatchesCorrectlyRoundedSixteenDigits) {
+#ifdef BRINDLEWHEAT_SANITIZED
+  constexpr int kSample = 1'000'000;
+#else
+  constexpr int kSample = 10'000'000;
+#endif
+  std::mt19937 patterns(20261223);
+  for (int drawn = 0; drawn < kSample;) {
+    const std::uint32_t bits = patterns() & 0x7FFFFFFFu;
+    if (bits == 0 || bits >= 0x7F800000u) continue;
+    ++drawn;
+    ASSERT_TRUE(MatchesPrintedDigits(std::bit_cast<float>(bits)));
+  }
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/call_site.h"
-#include "frame/run_error.h"
-#include "platform/memory_display.h"
+#include "core/call_site.h"
+#include "core/run_error.h"
+#include "fakes/memory_display.h"
 #include "screen/console.h"
-#include "screen_support.h"
+#include "support/screen_support.h"
 
 namespace bw {
 namespace {
@@ -56,7 +56,6 @@ TEST(StatusScreen, FrameLayout) {
   for (int row = 1; row <= 25; ++row) s.display.SetRow(row, std::string(80, '#'));
   s.screen.ShowFrame();
   EXPECT_EQ(s.display.Screen(), Frame());
-  EXPECT_LE(19 + kCredit.size(), 80u);
   EXPECT_EQ(CursorOf(s.console, s.display), (CellPosition{7, 1}));
 }
 
@@ -302,7 +301,7 @@ TEST(StatusScreen, RunErrorCarriesTheCallSite) {
       raised = error;
     }
     ASSERT_TRUE(raised.has_value());
-    EXPECT_EQ(raised->code, 5);
+    EXPECT_EQ(raised->code, ErrorCode::kIllegalFunctionCall);
     EXPECT_EQ(raised->location.offset, static_cast<std::uint16_t>(c.site));
     EXPECT_EQ(CurrentLocation().offset, static_cast<std::uint16_t>(c.site));
   }

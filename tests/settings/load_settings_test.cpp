@@ -1,16 +1,18 @@
-#include "settings/settings.h"
-
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
-#include "platform/memory_file_system.h"
-#include "run_error_code.h"
+#include "fakes/memory_file_system.h"
+#include "settings/settings.h"
+#include "support/memory_files.h"
+#include "support/run_error_code.h"
 #include "textfile/text_files.h"
 
 namespace bw {
 namespace {
 
+using testing::MemoryFiles;
 using testing::RunErrorCode;
 using namespace std::string_literals;
 
@@ -20,14 +22,13 @@ struct Outcome {
 };
 
 Outcome Load(const std::string& content) {
-  platform::MemoryFileSystem fileSystem;
-  fileSystem.AddFile("C:\\BRNDL.CFG", content);
-  TextFiles files(fileSystem);
+  MemoryFiles fresh;
+  fresh.fs.AddFile("C:\\BRNDL.CFG", content);
   Outcome outcome;
-  outcome.code = RunErrorCode([&] { outcome.settings = LoadSettings(files); });
+  outcome.code = RunErrorCode([&] { outcome.settings = LoadSettings(fresh.files); });
   if (outcome.code == 0) {
-    EXPECT_FALSE(files.IsOpen(10)) << "the settings file must be closed again";
-    EXPECT_EQ(fileSystem.OpenHandleCount(), 0u);
+    EXPECT_FALSE(fresh.files.IsOpen(10)) << "the settings file must be closed again";
+    EXPECT_EQ(fresh.fs.OpenHandleCount(), 0u);
   }
   return outcome;
 }
@@ -59,8 +60,7 @@ TEST(LoadSettings, WorkedExampleAndItsVariants) {
       {"empty third line", "UPLOADS.LST\r\n32\r\n\r\n", "UPLOADS.LST", 32.0f, ""},
       {"action ends at a comma", "UPLOADS.LST\r\n32\r\nu,more text\r\n", "UPLOADS.LST", 32.0f, "U"},
       {"action runs on over blanks", "UPLOADS.LST\r\n32\r\nu and more\r\n", "UPLOADS.LST", 32.0f, "U AND MORE"},
-      {"lines after the third are never read", "UPLOADS.LST\r\n32\r\nf\r\n\x1a\xff garbage", "UPLOADS.LST", 32.0f,
-       "F"},
+      {"lines after the third are never read", "UPLOADS.LST\r\n32\r\nf\r\n\x1a\xff garbage", "UPLOADS.LST", 32.0f, "F"},
       {"lone CR line ends", "UPLOADS.LST\r32\ru\r", "UPLOADS.LST", 32.0f, "U"},
       {"list path kept with its blanks, quotes and commas", " up,\"x\" \r\n32\r\nu\r\n", " up,\"x\" ", 32.0f, "U"},
       {"NUL bytes dropped from the path", "UPL\0OADS.LST\r\n32\r\nu\r\n"s, "UPLOADS.LST", 32.0f, "U"},
@@ -103,35 +103,42 @@ TEST(LoadSettings, FailuresOfTheFile) {
 }
 
 TEST(LoadSettings, MissingOrRefusedSettingsFile) {
-  {
-    platform::MemoryFileSystem fileSystem;
-    TextFiles files(fileSystem);
-    EXPECT_EQ(RunErrorCode([&] { LoadSettings(files); }), 53);
-  }
-  {
-    platform::MemoryFileSystem fileSystem;
-    fileSystem.AddFile("C:\\BRNDL.CFG", "UPLOADS.LST\r\n32\r\nu\r\n");
-    fileSystem.Lock("C:\\BRNDL.CFG");
-    TextFiles files(fileSystem);
-    EXPECT_EQ(RunErrorCode([&] { LoadSettings(files); }), 70);
-  }
-  {
-    platform::MemoryFileSystem fileSystem;
-    fileSystem.AddFile("C:\\BRNDL.CFG", "UPLOADS.LST\r\n32\r\nu\r\n");
-    fileSystem.InjectFault("C:\\BRNDL.CFG", platform::MemoryOperation::kOpenForReading,
-                           {platform::FileFailure::kAccessDenied});
-    TextFiles files(fileSystem);
-    EXPECT_EQ(RunErrorCode([&] { LoadSettings(files); }), 75);
+  constexpr const char* kPath = "C:\\BRNDL.CFG";
+  const std::string settings = "UPLOADS.LST\r\n32\r\nu\r\n";
+  struct Case {
+    const char* name;
+    std::function<void(platform::MemoryFileSystem&)> setUp;
+    int code;
+  };
+  const Case cases[] = {
+      {"missing", [](platform::MemoryFileSystem&) {}, 53},
+      {"locked by another program",
+       [&](platform::MemoryFileSystem& fs) {
+         fs.AddFile(kPath, settings);
+         fs.Lock(kPath);
+       },
+       70},
+      {"access refused",
+       [&](platform::MemoryFileSystem& fs) {
+         fs.AddFile(kPath, settings);
+         fs.InjectFault(kPath, platform::MemoryOperation::kOpenForReading, {platform::FileFailure::kAccessDenied});
+       },
+       75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFiles fresh;
+    c.setUp(fresh.fs);
+    EXPECT_EQ(RunErrorCode([&] { LoadSettings(fresh.files); }), c.code);
   }
 }
 
 TEST(LoadSettings, FindsTheSettingsFileInTheCurrentDirectory) {
-  platform::MemoryFileSystem fileSystem;
-  fileSystem.SetCurrentDirectory('C', "\\BBS");
-  fileSystem.AddFile("C:\\BRNDL.CFG", "WRONG.LST\r\n1\r\nu\r\n");
-  fileSystem.AddFile("C:\\BBS\\BRNDL.CFG", "UPLOADS.LST\r\n32\r\nu\r\n");
-  TextFiles files(fileSystem);
-  EXPECT_EQ(LoadSettings(files).listPath, "UPLOADS.LST");
+  MemoryFiles fresh;
+  fresh.fs.SetCurrentDirectory('C', "\\BBS");
+  fresh.fs.AddFile("C:\\BRNDL.CFG", "WRONG.LST\r\n1\r\nu\r\n");
+  fresh.fs.AddFile("C:\\BBS\\BRNDL.CFG", "UPLOADS.LST\r\n32\r\nu\r\n");
+  EXPECT_EQ(LoadSettings(fresh.files).listPath, "UPLOADS.LST");
 }
 
 }  // namespace

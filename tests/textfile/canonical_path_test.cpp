@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "frame/run_error.h"
-#include "platform/file_system.h"
+#include "core/run_error.h"
+#include "files/file_system.h"
 
 namespace bw {
 namespace {
@@ -29,24 +29,16 @@ class OneDrive : public platform::FileSystem {
   platform::OpenResult OpenExisting(std::string_view, platform::OpenAccess) override {
     return {-1, platform::FileFailure::kOther};
   }
-  platform::OpenResult Create(std::string_view) override {
-    return {-1, platform::FileFailure::kOther};
-  }
+  platform::OpenResult Create(std::string_view) override { return {-1, platform::FileFailure::kOther}; }
   platform::TransferResult Read(platform::FileHandle, char*, std::size_t) override {
     return {0, platform::FileFailure::kOther};
   }
   platform::TransferResult Write(platform::FileHandle, const char*, std::size_t) override {
     return {0, platform::FileFailure::kOther};
   }
-  platform::FileFailure CutToZero(platform::FileHandle) override {
-    return platform::FileFailure::kOther;
-  }
-  platform::FileFailure Close(platform::FileHandle) override {
-    return platform::FileFailure::kOther;
-  }
-  std::optional<platform::FileIdentity> Identity(platform::FileHandle) override {
-    return std::nullopt;
-  }
+  platform::FileFailure CutToZero(platform::FileHandle) override { return platform::FileFailure::kOther; }
+  platform::FileFailure Close(platform::FileHandle) override { return platform::FileFailure::kOther; }
+  std::optional<platform::FileIdentity> Identity(platform::FileHandle) override { return std::nullopt; }
 
  private:
   std::string currentDirectory_;
@@ -58,7 +50,7 @@ std::string Outcome(const std::string& path, const std::string& currentDirectory
   try {
     return CanonicalForm(path, drive);
   } catch (const RunError& error) {
-    return "RunError " + std::to_string(error.code);
+    return "RunError " + std::to_string(CodeNumber(error.code));
   }
 }
 
@@ -147,7 +139,9 @@ std::vector<Case> Cases() {
       {"z:\\X", "Z:\\X"},
       {std::string("A\x01") + "B", e64},
       {"A\tB", e64},
-      {"A\x1F" "B", e64},
+      {"A\x1F"
+       "B",
+       e64},
       {"ABC.DEF+", e64},
       {"*.LST", e64},
       {"DIR?.SAV", e64},
@@ -156,7 +150,10 @@ std::vector<Case> Cases() {
       {"D:\\*", e64},
       // Blanks, DEL and bytes from 0x80 up are names like any other.
       {"my file.txt", here + "MY FILE.TXT"},
-      {"\x81" "ber\xE9.txt", here + "\x81" "BER\xE9.TXT"},
+      {"\x81"
+       "ber\xE9.txt",
+       here + "\x81"
+              "BER\xE9.TXT"},
       {"\x7F\xFF", here + "\x7F\xFF"},
       // The root.
       {"\\", "C:\\"},
@@ -225,8 +222,7 @@ std::vector<Case> Cases() {
 TEST(CanonicalFormTest, TableOfPaths) {
   for (const Case& c : Cases()) {
     EXPECT_EQ(Outcome(c.path, c.currentDirectory), c.expected)
-        << "path " << ::testing::PrintToString(c.path) << " in "
-        << ::testing::PrintToString(c.currentDirectory);
+        << "path " << ::testing::PrintToString(c.path) << " in " << ::testing::PrintToString(c.currentDirectory);
   }
 }
 

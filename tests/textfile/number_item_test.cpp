@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/run_error.h"
+#include "core/run_error.h"
 
 namespace bw {
 namespace {
@@ -24,7 +24,7 @@ Result Read(const std::string& text) {
   try {
     return {NumberFromItem(text), 0};
   } catch (const RunError& error) {
-    return {0, error.code};
+    return {0, CodeNumber(error.code)};
   }
 }
 
@@ -47,8 +47,7 @@ std::string Shown(const Result& result) {
 
 std::string Shown(const std::string& text) {
   if (text.size() <= 60) return ::testing::PrintToString(text);
-  return ::testing::PrintToString(text.substr(0, 40)) + "... (" + std::to_string(text.size()) +
-         " bytes)";
+  return ::testing::PrintToString(text.substr(0, 40)) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 struct Case {
@@ -202,8 +201,7 @@ TEST(NumberFromItemTest, TableOfItems) {
   for (const Case& c : Cases()) {
     Result actual = Read(c.text);
     EXPECT_TRUE(Same(actual, c.expected))
-        << "item " << Shown(c.text) << ": got " << Shown(actual) << ", expected "
-        << Shown(c.expected);
+        << "item " << Shown(c.text) << ": got " << Shown(actual) << ", expected " << Shown(c.expected);
   }
 }
 

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_file_system.h"
-#include "run_error_code.h"
+#include "fakes/memory_file_system.h"
+#include "support/memory_files.h"
+#include "support/run_error_code.h"
 #include "textfile/text_files.h"
 
 namespace bw {
@@ -18,6 +19,7 @@ using platform::Fault;
 using platform::FileFailure;
 using platform::MemoryFileSystem;
 using platform::MemoryOperation;
+using testing::MemoryFiles;
 using testing::RunErrorCode;
 
 constexpr const char* kSettings = "C:\\BRNDL.CFG";
@@ -85,15 +87,13 @@ struct OpeningCase {
 
 // The list open as number 10 and an earlier DIR.SAV open for writing as 11,
 // as a run has them while it passes over the list.
-struct BothOpen {
+struct BothOpen : MemoryFiles {
   explicit BothOpen(const std::string& list) {
     fs.AddFile(kList, list);
     fs.AddFile(kSave, kOldSave);
     files.OpenForReading("UPLOADS.LST", kListNumber);
     files.OpenForWriting("DIR.SAV", kSaveNumber);
   }
-  MemoryFileSystem fs;
-  TextFiles files{fs};
 };
 
 std::vector<OpeningCase> OpeningCases() {
@@ -154,8 +154,9 @@ TEST(TextFileFailuresTest, RefusedOpeningsChangeNothing) {
   const std::string list = ListContent();
   for (const OpeningCase& c : OpeningCases()) {
     SCOPED_TRACE((c.writing ? "OpenForWriting, " : "OpenForReading, ") + c.what + ": " + c.path);
-    MemoryFileSystem fs;
-    TextFiles files(fs);
+    MemoryFiles fresh;
+    MemoryFileSystem& fs = fresh.fs;
+    TextFiles& files = fresh.files;
     fs.AddFile(kSettings, "UPLOADS.LST\r\n32\r\nu\r\n");
     fs.AddFile(kList, list);
     fs.AddFile(kSave, kOldSave);
@@ -437,8 +438,9 @@ TEST(TextFileFailuresTest, AFailedCloseHasClosedTheFileAndFreedItsNumber) {
 // with that file already closed, and calling again goes on with the rest.
 TEST(TextFileFailuresTest, CloseAllGoesOnAfterEachFailure) {
   const std::string list = ListContent();
-  MemoryFileSystem fs;
-  TextFiles files(fs);
+  MemoryFiles fresh;
+  MemoryFileSystem& fs = fresh.fs;
+  TextFiles& files = fresh.files;
   fs.AddFile(kList, list);
   fs.AddFile("C:\\OTHER.TXT", "other\r\n");
   files.OpenForReading("UPLOADS.LST", kListNumber);

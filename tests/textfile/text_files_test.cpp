@@ -7,16 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_file_system.h"
-#include "run_error_code.h"
+#include "fakes/memory_file_system.h"
+#include "support/memory_files.h"
+#include "support/run_error_code.h"
 
 namespace bw {
 namespace {
 
-using platform::Fault;
 using platform::FileFailure;
-using platform::MemoryFileSystem;
-using platform::MemoryOperation;
+using testing::MemoryFiles;
 using testing::RunErrorCode;
 
 constexpr const char* kInput = "C:\\IN.TXT";
@@ -29,42 +28,34 @@ std::string Shown(const std::string& bytes) {
   std::string shown;
   for (const char byte : bytes) {
     switch (byte) {
-      case '\r': shown += "\\r"; break;
-      case '\n': shown += "\\n"; break;
-      case '\0': shown += "\\0"; break;
-      case '\x1A': shown += "^Z"; break;
-      default: shown += byte;
+      case '\r':
+        shown += "\\r";
+        break;
+      case '\n':
+        shown += "\\n";
+        break;
+      case '\0':
+        shown += "\\0";
+        break;
+      case '\x1A':
+        shown += "^Z";
+        break;
+      default:
+        shown += byte;
     }
   }
   return shown.size() > 80 ? shown.substr(0, 60) + "...(" + std::to_string(bytes.size()) + " bytes)" : shown;
 }
 
-class TextFilesTest : public ::testing::Test {
+// The tests of a table take fresh files for each row; the fixture's own serve
+// the tests that follow one file along.
+class TextFilesTest : public ::testing::Test, protected MemoryFiles {
  protected:
   // Opens `content` as IN.TXT under number 1.
   void OpenInput(const std::string& content) {
     fs.AddFile(kInput, content);
     files.OpenForReading("IN.TXT", 1);
   }
-  std::vector<std::string> ReadAllLines() {
-    std::vector<std::string> lines;
-    std::string line;
-    while (!files.AtEnd(1)) {
-      files.ReadLine(1, line);
-      lines.push_back(line);
-    }
-    return lines;
-  }
-  // What the next ReadLine gives, or nothing when the data has ended.
-  std::optional<std::string> RestLine() {
-    if (files.AtEnd(1)) return std::nullopt;
-    std::string line;
-    files.ReadLine(1, line);
-    return line;
-  }
-
-  MemoryFileSystem fs;
-  TextFiles files{fs};
 };
 
 // ---------------------------------------------------------------- lines
@@ -88,8 +79,12 @@ TEST_F(TextFilesTest, LinesAreGatheredByTheTable) {
       {"abc\n\n\rdef\r\n", {"abc\n\n\rdef"}},
       {"abc\n\r\rdef", {"abc\n\r", "def"}},
       {std::string("abc\n\0\rdef", 9), {"abc\n", "def"}},
-      {"abc\x1A" "def\r\n", {"abc"}},
-      {"\x1A" "abc\r\n", {}},
+      {"abc\x1A"
+       "def\r\n",
+       {"abc"}},
+      {"\x1A"
+       "abc\r\n",
+       {}},
       {"abc\r\x1A\n", {"abc"}},
       {std::string("a\0b\r\n", 5), {"ab"}},
       {std::string("abc\r\n\0", 6), {"abc", ""}},
@@ -100,7 +95,9 @@ TEST_F(TextFilesTest, LinesAreGatheredByTheTable) {
       {x511 + "\r\ny", {x511, "y"}},
       {x511 + "\n\ry\r\n", {x511 + "\n\ry"}},
       {Repeat('x', 512) + "\r\ny", {Repeat('x', 512), "y"}},
-      {Repeat('x', 512) + "\x1A" "zzz", {Repeat('x', 512)}},
+      {Repeat('x', 512) + "\x1A"
+                          "zzz",
+       {Repeat('x', 512)}},
       {Repeat('q', 2000) + "\r\n" + Repeat('r', 1500), {Repeat('q', 2000), Repeat('r', 1500)}},
   };
   // Full blocks, and reads that the host cuts short (as from a pipe), which
@@ -108,23 +105,17 @@ TEST_F(TextFilesTest, LinesAreGatheredByTheTable) {
   const std::vector<std::vector<std::size_t>> readSizes = {{}, {1}, {3, 1, 7}, {511, 2}};
   for (const std::vector<std::size_t>& sizes : readSizes) {
     for (const LineCase& c : cases) {
-      MemoryFileSystem caseFs;
-      TextFiles caseFiles(caseFs);
-      caseFs.AddFile(kInput, c.content);
-      if (!sizes.empty()) caseFs.LimitReadSizes(kInput, sizes);
-      caseFiles.OpenForReading(kInput, 1);
-      std::vector<std::string> lines;
+      MemoryFiles fresh;
+      fresh.fs.AddFile(kInput, c.content);
+      if (!sizes.empty()) fresh.fs.LimitReadSizes(kInput, sizes);
+      fresh.files.OpenForReading(kInput, 1);
+      EXPECT_EQ(fresh.ReadLines(), c.lines) << "content: " << Shown(c.content) << ", " << sizes.size() << " read sizes";
       std::string line;
-      while (!caseFiles.AtEnd(1)) {
-        caseFiles.ReadLine(1, line);
-        lines.push_back(line);
-      }
-      EXPECT_EQ(lines, c.lines) << "content: " << Shown(c.content) << ", " << sizes.size() << " read sizes";
-      EXPECT_EQ(RunErrorCode([&] { caseFiles.ReadLine(1, line); }), 62) << "content: " << Shown(c.content);
+      EXPECT_EQ(RunErrorCode([&] { fresh.files.ReadLine(1, line); }), 62) << "content: " << Shown(c.content);
       if (sizes == std::vector<std::size_t>{1} && c.content.find('\x1A') == std::string::npos) {
-        EXPECT_GT(caseFs.Activity(kInput).readSizes.size(), c.content.size()) << "one byte a read, then the end";
+        EXPECT_GT(fresh.fs.Activity(kInput).readSizes.size(), c.content.size()) << "one byte a read, then the end";
       }
-      caseFiles.Close(1);
+      fresh.files.Close(1);
     }
   }
 }
@@ -143,17 +134,9 @@ TEST_F(TextFilesTest, LineBytesAreFoundAtEveryPlaceInALongLine) {
         {head + "\n\r" + tail + "\r\n", {head + "\n\r" + tail}},
     };
     for (const LineCase& c : cases) {
-      MemoryFileSystem caseFs;
-      TextFiles caseFiles(caseFs);
-      caseFs.AddFile(kInput, c.content);
-      caseFiles.OpenForReading(kInput, 1);
-      std::vector<std::string> lines;
-      std::string line;
-      while (!caseFiles.AtEnd(1)) {
-        caseFiles.ReadLine(1, line);
-        lines.push_back(line);
-      }
-      EXPECT_EQ(lines, c.lines) << "content: " << Shown(c.content);
+      MemoryFiles fresh;
+      fresh.AddAndOpen(kInput, c.content);
+      EXPECT_EQ(fresh.ReadLines(), c.lines) << "content: " << Shown(c.content);
     }
   }
   // Every other byte value is stored, the ones that differ from CR, NUL or
@@ -163,15 +146,15 @@ TEST_F(TextFilesTest, LineBytesAreFoundAtEveryPlaceInALongLine) {
     if (byte != '\r' && byte != 0x1A) others += static_cast<char>(byte);
   }
   OpenInput(others + others + "\r\n");
-  EXPECT_EQ(RestLine(), others + others);
-  EXPECT_EQ(RestLine(), std::nullopt);
+  EXPECT_EQ(NextLine(), others + others);
+  EXPECT_EQ(NextLine(), std::nullopt);
 }
 
 TEST_F(TextFilesTest, AtEndLooksWithoutTakingAndReadsNoFurtherBlockOnceEnded) {
   OpenInput("abc");
   EXPECT_FALSE(files.AtEnd(1));
   EXPECT_FALSE(files.AtEnd(1));
-  EXPECT_EQ(RestLine(), "abc");
+  EXPECT_EQ(NextLine(), "abc");
   EXPECT_TRUE(files.AtEnd(1));
   const std::size_t readsAtEnd = fs.Activity(kInput).readSizes.size();
   EXPECT_TRUE(files.AtEnd(1));
@@ -182,7 +165,7 @@ TEST_F(TextFilesTest, AtEndLooksWithoutTakingAndReadsNoFurtherBlockOnceEnded) {
 
 TEST_F(TextFilesTest, NothingBehindACtrlZIsReadEvenLater) {
   OpenInput("abc\x1A" + Repeat('d', 2000));
-  EXPECT_EQ(RestLine(), "abc");
+  EXPECT_EQ(NextLine(), "abc");
   EXPECT_TRUE(files.AtEnd(1));
   EXPECT_TRUE(files.AtEnd(1));
   EXPECT_EQ(fs.Activity(kInput).readSizes.size(), 1u);
@@ -228,12 +211,10 @@ TEST_F(TextFilesTest, TheLongestLineIs32766Bytes) {
       {Repeat('a', 32765) + "\n\r\r\n", 5},  // the stored CR is the 32,767th byte
   };
   for (const Case& c : cases) {
-    MemoryFileSystem caseFs;
-    TextFiles caseFiles(caseFs);
-    caseFs.AddFile(kInput, c.content);
-    caseFiles.OpenForReading(kInput, 1);
+    MemoryFiles fresh;
+    fresh.AddAndOpen(kInput, c.content);
     std::string line;
-    EXPECT_EQ(RunErrorCode([&] { caseFiles.ReadLine(1, line); }), c.code) << Shown(c.content);
+    EXPECT_EQ(RunErrorCode([&] { fresh.files.ReadLine(1, line); }), c.code) << Shown(c.content);
     if (c.code == 0) {
       EXPECT_EQ(line.size(), 32766u) << Shown(c.content);
     }
@@ -264,16 +245,14 @@ TEST_F(TextFilesTest, ItemsHaveTheSameLimit) {
       {"text", "\"" + Repeat('t', 32766) + "\"", 5},
   };
   for (const Case& c : cases) {
-    MemoryFileSystem caseFs;
-    TextFiles caseFiles(caseFs);
-    caseFs.AddFile(kInput, c.content);
-    caseFiles.OpenForReading(kInput, 1);
+    MemoryFiles fresh;
+    fresh.AddAndOpen(kInput, c.content);
     const std::string kind = c.kind;
     const int code = RunErrorCode([&] {
       if (kind == "number") {
-        caseFiles.ReadNumberItem(1);
+        fresh.files.ReadNumberItem(1);
       } else {
-        caseFiles.ReadTextItem(1);
+        fresh.files.ReadTextItem(1);
       }
     });
     EXPECT_EQ(code, c.code) << c.kind << " item of " << c.content.size() << " bytes";
@@ -338,22 +317,18 @@ TEST_F(TextFilesTest, NumberItemsThroughAFile) {
       {"45 \r\r\nx", 45.0f, ""},
       // An LF is stored (and ignored by the number), a CR behind it is dropped.
       {"4\n\r5\r\nx", 45.0f, "x"},
-      {std::string("4\0" "5\r\n", 5), 45.0f, std::nullopt},
+      {std::string("4\0"
+                   "5\r\n",
+                   5),
+       45.0f, std::nullopt},
       // The blank that ends the item lies across a block boundary.
       {Repeat(' ', 509) + "45 " + "\r\nx", 45.0f, "x"},
   };
   for (const NumberCase& c : cases) {
-    MemoryFileSystem caseFs;
-    TextFiles caseFiles(caseFs);
-    caseFs.AddFile(kInput, c.content);
-    caseFiles.OpenForReading(kInput, 1);
-    EXPECT_EQ(caseFiles.ReadNumberItem(1), c.value) << "content: " << Shown(c.content);
-    std::optional<std::string> rest;
-    if (!caseFiles.AtEnd(1)) {
-      rest.emplace();
-      caseFiles.ReadLine(1, *rest);
-    }
-    EXPECT_EQ(rest, c.rest) << "content: " << Shown(c.content);
+    MemoryFiles fresh;
+    fresh.AddAndOpen(kInput, c.content);
+    EXPECT_EQ(fresh.files.ReadNumberItem(1), c.value) << "content: " << Shown(c.content);
+    EXPECT_EQ(fresh.NextLine(), c.rest) << "content: " << Shown(c.content);
   }
 }
 
@@ -363,14 +338,18 @@ TEST_F(TextFilesTest, NumberItemFailures) {
     int code;
   };
   const std::vector<Case> cases = {
-      {"1E39\r\n", 6}, {"1.5%\r\n", 13}, {"", 62}, {"    ", 62}, {"   \x1A" "45", 62},
+      {"1E39\r\n", 6},
+      {"1.5%\r\n", 13},
+      {"", 62},
+      {"    ", 62},
+      {"   \x1A"
+       "45",
+       62},
   };
   for (const Case& c : cases) {
-    MemoryFileSystem caseFs;
-    TextFiles caseFiles(caseFs);
-    caseFs.AddFile(kInput, c.content);
-    caseFiles.OpenForReading(kInput, 1);
-    EXPECT_EQ(RunErrorCode([&] { caseFiles.ReadNumberItem(1); }), c.code) << "content: " << Shown(c.content);
+    MemoryFiles fresh;
+    fresh.AddAndOpen(kInput, c.content);
+    EXPECT_EQ(RunErrorCode([&] { fresh.files.ReadNumberItem(1); }), c.code) << "content: " << Shown(c.content);
   }
 }
 
@@ -390,8 +369,8 @@ TEST_F(TextFilesTest, TextItemsThroughAFile) {
       {",x\r\n", "", "x"},
       {"u", "u", std::nullopt},
       {"\tu\t  \r\n", "u\t", std::nullopt},  // leading tabs go, trailing tabs stay
-      {"u\nv\r\n", "uv", std::nullopt},       // LFs are dropped ...
-      {"u\n\rv\r\nx", "uv", "x"},              // ... and a CR right behind them too
+      {"u\nv\r\n", "uv", std::nullopt},      // LFs are dropped ...
+      {"u\n\rv\r\nx", "uv", "x"},            // ... and a CR right behind them too
       {std::string("a\0b\r\n", 5), "ab", std::nullopt},
       {"a\"b\r\n", "a\"b", std::nullopt},
       {"\t\"q\" z\r\n", "q", std::nullopt},  // tabs, then a quote: the quoted part
@@ -403,30 +382,25 @@ TEST_F(TextFilesTest, TextItemsThroughAFile) {
       {"\"a\r\nb\"\r\n", "a\r\nb", std::nullopt},
       {"\"\"\r\nx", "", "x"},
       {"\"abc\r\ndef\r\n", "abc\r\ndef\r\n", std::nullopt},  // an unclosed quote runs to the end
-      {"\"abc\r\nd\x1A" "ef\r\n", "abc\r\nd", std::nullopt},
+      {"\"abc\r\nd\x1A"
+       "ef\r\n",
+       "abc\r\nd", std::nullopt},
   };
   for (const TextCase& c : cases) {
-    MemoryFileSystem caseFs;
-    TextFiles caseFiles(caseFs);
-    caseFs.AddFile(kInput, c.content);
-    caseFiles.OpenForReading(kInput, 1);
-    EXPECT_EQ(caseFiles.ReadTextItem(1), c.text) << "content: " << Shown(c.content);
-    std::optional<std::string> rest;
-    if (!caseFiles.AtEnd(1)) {
-      rest.emplace();
-      caseFiles.ReadLine(1, *rest);
-    }
-    EXPECT_EQ(rest, c.rest) << "content: " << Shown(c.content);
+    MemoryFiles fresh;
+    fresh.AddAndOpen(kInput, c.content);
+    EXPECT_EQ(fresh.files.ReadTextItem(1), c.text) << "content: " << Shown(c.content);
+    EXPECT_EQ(fresh.NextLine(), c.rest) << "content: " << Shown(c.content);
   }
 }
 
 TEST_F(TextFilesTest, TextItemAtTheEndOfTheDataIsInputPastEnd) {
-  for (const std::string content : {"", "   ", "\x1A" "u"}) {
-    MemoryFileSystem caseFs;
-    TextFiles caseFiles(caseFs);
-    caseFs.AddFile(kInput, content);
-    caseFiles.OpenForReading(kInput, 1);
-    EXPECT_EQ(RunErrorCode([&] { caseFiles.ReadTextItem(1); }), 62) << "content: " << Shown(content);
+  for (const std::string content : {"", "   ",
+                                    "\x1A"
+                                    "u"}) {
+    MemoryFiles fresh;
+    fresh.AddAndOpen(kInput, content);
+    EXPECT_EQ(RunErrorCode([&] { fresh.files.ReadTextItem(1); }), 62) << "content: " << Shown(content);
   }
 }
 
@@ -465,19 +439,18 @@ TEST_F(TextFilesTest, WriteLineAddsCrLfAndWritesBlocksOf512) {
       {"bytes pass unchanged", {std::string("\r\n\0\x1A\xff", 5), "  ,\"\t"}, {14}},
   };
   for (const Case& c : cases) {
-    MemoryFileSystem caseFs;
-    TextFiles caseFiles(caseFs);
-    caseFiles.OpenForWriting("DIR.SAV", 11);
+    MemoryFiles fresh;
+    fresh.files.OpenForWriting("DIR.SAV", 11);
     std::string expected;
     for (const std::string& line : c.lines) {
-      caseFiles.WriteLine(11, line);
+      fresh.files.WriteLine(11, line);
       expected += line + "\r\n";
     }
-    caseFiles.Close(11);
-    EXPECT_EQ(caseFs.Content(kOutput), expected) << c.name;
-    EXPECT_EQ(caseFs.Activity(kOutput).writeSizes, c.writes) << c.name;
-    EXPECT_EQ(caseFs.Activity(kOutput).cuts, 1) << c.name;
-    EXPECT_EQ(caseFs.OpenHandleCount(), 0u) << c.name;
+    fresh.files.Close(11);
+    EXPECT_EQ(fresh.fs.Content(kOutput), expected) << c.name;
+    EXPECT_EQ(fresh.fs.Activity(kOutput).writeSizes, c.writes) << c.name;
+    EXPECT_EQ(fresh.fs.Activity(kOutput).cuts, 1) << c.name;
+    EXPECT_EQ(fresh.fs.OpenHandleCount(), 0u) << c.name;
   }
 }
 
@@ -520,39 +493,27 @@ TEST_F(TextFilesTest, OpeningChecksComeInOrder) {
     int code;
   };
   const std::vector<Case> cases = {
-      {"", 1, 52},
-      {"", 0, 52},          // the empty path comes before the number
-      {"A*.TXT", 1, 64},
-      {"A?.TXT", 1, 64},
-      {"A*.TXT", 0, 64},    // so does the wildcard
-      {"A,B", 1, 64},
-      {"A+B", 1, 64},
-      {"ABCDEFGHI.TXT", 1, 64},
-      {"IN.TXT", 0, 52},
-      {"IN.TXT", 256, 52},
-      {"IN.TXT", -2, 52},
-      {"IN.TXT", -1, 5},
-      {"IN.TXT", 1, 0},
-      {"IN.TXT", 255, 0},
-      {"c:in.txt", 2, 0},
-      {".\\IN.TXT", 3, 0},
+      {"", 1, 52},         {"", 0, 52},                            // the empty path comes before the number
+      {"A*.TXT", 1, 64},   {"A?.TXT", 1, 64},  {"A*.TXT", 0, 64},  // so does the wildcard
+      {"A,B", 1, 64},      {"A+B", 1, 64},     {"ABCDEFGHI.TXT", 1, 64}, {"IN.TXT", 0, 52},
+      {"IN.TXT", 256, 52}, {"IN.TXT", -2, 52}, {"IN.TXT", -1, 5},        {"IN.TXT", 1, 0},
+      {"IN.TXT", 255, 0},  {"c:in.txt", 2, 0}, {".\\IN.TXT", 3, 0},
   };
   for (const bool writing : {false, true}) {
     for (const Case& c : cases) {
-      MemoryFileSystem caseFs;
-      TextFiles caseFiles(caseFs);
-      caseFs.AddFile(kInput, "data\r\n");
+      MemoryFiles fresh;
+      fresh.fs.AddFile(kInput, "data\r\n");
       const int code = RunErrorCode([&] {
         if (writing) {
-          caseFiles.OpenForWriting(c.path, c.number);
+          fresh.files.OpenForWriting(c.path, c.number);
         } else {
-          caseFiles.OpenForReading(c.path, c.number);
+          fresh.files.OpenForReading(c.path, c.number);
         }
       });
       EXPECT_EQ(code, c.code) << (writing ? "writing " : "reading ") << '"' << c.path << "\" as " << c.number;
-      EXPECT_EQ(caseFiles.IsOpen(c.number), code == 0) << c.path;
-      EXPECT_EQ(caseFs.OpenHandleCount(), code == 0 ? 1u : 0u) << c.path;
-      caseFiles.CloseAll();
+      EXPECT_EQ(fresh.files.IsOpen(c.number), code == 0) << c.path;
+      EXPECT_EQ(fresh.fs.OpenHandleCount(), code == 0 ? 1u : 0u) << c.path;
+      fresh.files.CloseAll();
     }
   }
 }
@@ -563,7 +524,7 @@ TEST_F(TextFilesTest, ANumberAlreadyOpenIsRefused) {
   EXPECT_EQ(RunErrorCode([&] { files.OpenForReading("OTHER.TXT", 1); }), 55);
   EXPECT_EQ(RunErrorCode([&] { files.OpenForWriting("NEW.TXT", 1); }), 55);
   EXPECT_FALSE(fs.Exists("C:\\NEW.TXT"));
-  EXPECT_EQ(RestLine(), "in");
+  EXPECT_EQ(NextLine(), "in");
 }
 
 TEST_F(TextFilesTest, TheSameFileReadsUnderSeveralNumbersIndependently) {
@@ -585,7 +546,7 @@ TEST_F(TextFilesTest, NumbersAreFreeAfterClosingAndCloseOfAFreeNumberDoesNothing
   EXPECT_FALSE(files.IsOpen(1));
   fs.AddFile("C:\\LIST.TXT", "list\r\n");
   files.OpenForReading("LIST.TXT", 1);
-  EXPECT_EQ(RestLine(), "list");
+  EXPECT_EQ(NextLine(), "list");
   EXPECT_EQ(fs.Activity(kInput).closes, 1);
 }
 
@@ -609,23 +570,22 @@ TEST_F(TextFilesTest, OpeningTheSameFileForWritingAgainIsRefusedAndChangesNothin
       {"a link, both for writing", "C:\\LIST.TXT", true, "DIR.SAV"},
   };
   for (const SameFileCase& c : cases) {
-    MemoryFileSystem caseFs;
-    TextFiles caseFiles(caseFs);
+    MemoryFiles fresh;
     const std::string old = "line one\r\nline two\r\n";
-    caseFs.AddFile(kOutput, old);
-    caseFs.AddLink("C:\\LIST.TXT", kOutput);
+    fresh.fs.AddFile(kOutput, old);
+    fresh.fs.AddLink("C:\\LIST.TXT", kOutput);
     if (c.openedForWriting) {
-      caseFiles.OpenForWriting(c.openedPath, 10);
+      fresh.files.OpenForWriting(c.openedPath, 10);
     } else {
-      caseFiles.OpenForReading(c.openedPath, 10);
+      fresh.files.OpenForReading(c.openedPath, 10);
     }
-    EXPECT_EQ(RunErrorCode([&] { caseFiles.OpenForWriting(c.writePath, 11); }), 55) << c.name;
-    EXPECT_FALSE(caseFiles.IsOpen(11)) << c.name;
-    EXPECT_EQ(caseFs.OpenHandleCount(), 1u) << c.name;
-    EXPECT_EQ(caseFs.Activity(kOutput).cuts + caseFs.Activity("C:\\LIST.TXT").cuts, 0) << c.name;
-    caseFiles.CloseAll();
+    EXPECT_EQ(RunErrorCode([&] { fresh.files.OpenForWriting(c.writePath, 11); }), 55) << c.name;
+    EXPECT_FALSE(fresh.files.IsOpen(11)) << c.name;
+    EXPECT_EQ(fresh.fs.OpenHandleCount(), 1u) << c.name;
+    EXPECT_EQ(fresh.fs.Activity(kOutput).cuts + fresh.fs.Activity("C:\\LIST.TXT").cuts, 0) << c.name;
+    fresh.files.CloseAll();
     if (!c.openedForWriting) {
-      EXPECT_EQ(caseFs.Content(kOutput), old) << c.name;
+      EXPECT_EQ(fresh.fs.Content(kOutput), old) << c.name;
     }
   }
 }
@@ -672,7 +632,7 @@ TEST_F(TextFilesTest, OperationsOnAFreeNumberOrInTheWrongMode) {
   }
   EXPECT_TRUE(files.IsOpen(1));
   EXPECT_TRUE(files.IsOpen(2));
-  EXPECT_EQ(RestLine(), "abc");
+  EXPECT_EQ(NextLine(), "abc");
   files.CloseAll();
   EXPECT_EQ(fs.Content(kInput), "abc\r\n");
   EXPECT_EQ(fs.Content(kOutput), "");

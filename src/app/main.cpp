@@ -1,0 +1,47 @@
+#include <memory>
+
+#include "app/program.h"
+#include "display/display.h"
+#include "display/hidden_display.h"
+#include "display/terminal_display.h"
+#include "files/file_system.h"
+#include "output/standard_output.h"
+#include "process/process.h"
+#include "screen/console.h"
+#include "screen/status_screen.h"
+#include "textfile/text_files.h"
+
+// The program entry. No command line is read.
+//
+// There is no operating-system version to check on this host: every system it
+// builds for has the file and terminal services the program uses.
+//
+// Nor is there a device-failure handler to put in place: a failure of the
+// device that the system reports while a file operation is under way (an I/O
+// error, a medium that went away) comes back as the failure of that very
+// operation, which the text-file layer turns into its RunError at once, with
+// no retry.
+int main() {
+  auto fileSystem = bw::platform::MakeHostFileSystem();
+  bw::TextFiles files(*fileSystem);
+
+  // Which sides are the console is decided here, once; the Console's output
+  // route follows the same decision.
+  auto process = bw::platform::MakeHostProcess();
+  const bool outputIsConsole = process->StandardOutputIsConsole();
+
+  std::unique_ptr<bw::platform::Display> display;
+  if (outputIsConsole) {
+    display = bw::platform::MakeTerminalDisplay();
+  } else {
+    // A redirected run shows nothing on the terminal: clearing and cursor
+    // placing act on a display that is not there.
+    display = std::make_unique<bw::platform::HiddenDisplay>();
+  }
+  auto standardOutput = bw::platform::MakeStandardOutputSink();
+  auto standardError = bw::platform::MakeStandardErrorSink();
+  bw::Console console(*display, *standardOutput, outputIsConsole);
+  bw::StatusScreen statusScreen(console);
+
+  return bw::RunProgram({files, console, statusScreen, *process, *standardOutput, *standardError});
+}

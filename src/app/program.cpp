@@ -1,0 +1,145 @@
+#include "app/program.h"
+
+#include <exception>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/fatal_report.h"
+#include "core/call_site.h"
+#include "core/run_error.h"
+#include "core/termination.h"
+#include "display/display.h"
+#include "output/byte_sink.h"
+#include "process/process.h"
+#include "run/stripping_pass.h"
+#include "screen/console.h"
+#include "textfile/text_files.h"
+
+namespace bw {
+namespace {
+
+constexpr int kSignalStatusBase = 128;
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
+constexpr std::string_view kInternalErrorLead = "brindlewheat: internal error: ";
+
+class Frame {
+ public:
+  explicit Frame(const ProgramParts& parts) : parts_(parts) {}
+
+  int Run() {
+    outputIsConsole_ = parts_.process.StandardOutputIsConsole();
+    inputIsConsole_ = parts_.process.StandardInputIsConsole();
+    parts_.process.SwitchBreakCheckingOff();
+    try {
+      RunStrippingPass(parts_.files, parts_.statusView);
+    } catch (const RunError& error) {
+      Report(error);
+    } catch (const Termination& termination) {
+      endingSignal_ = termination.signal;
+    } catch (const std::bad_alloc&) {
+      // Memory running out outside the text-file layer (which raises this
+      // code itself for a line that finds no room) is the same failure.
+      Report(RunError{ErrorCode::kOutOfStringSpace, CurrentLocation()});
+    } catch (const std::exception& error) {
+      // Nothing in the program throws anything else. Should a fault of its
+      // own do it, the end must still close DIR.SAV with what it was given
+      // and put the terminal back: std::terminate would do neither.
+      internalError_ = error.what();
+    } catch (...) {
+      internalError_ = "an exception of unknown type";
+    }
+    EndProgram();
+    // A fatal end gives the code of its last report rather than 0, so that a
+    // script or a scheduler can tell a failed run from a good one; an end
+    // asked for by a signal gives the shell's usual 128 + signal. An internal
+    // error gives a status of its own, even when a closing failed after it.
+    if (endingSignal_ != 0) return kSignalStatusBase + endingSignal_;
+    return internalError_ ? kInternalErrorStatus : errorCode_;
+  }
+
+ private:
+  void EndProgram() {
+    CloseEveryFile();
+    if (errorCode_ != 0 && outputIsConsole_ && inputIsConsole_ && endingSignal_ == 0) KeyPrompt();
+    if (parts_.console.Used()) parts_.console.EndConsole();
+    // The last buffered output goes while a closed pipe still cannot kill the
+    // program: a reader that left early (`| head -1`) must not turn a finished
+    // run into one ended by SIGPIPE.
+    parts_.standardOutput.Flush();
+    // Below the ended Console, and while a closed pipe still cannot kill the
+    // program, so that the status stays the one of an internal error.
+    if (internalError_) WriteInternalError(*internalError_);
+    parts_.process.RestoreBreakChecking();
+  }
+
+  // One line for people, not for scripts: standard output (the report's
+  // place) stays as a failure-free run would leave it.
+  void WriteInternalError(std::string_view what) {
+    std::string line(kInternalErrorLead);
+    for (const char byte : what) line += byte == '\n' || byte == '\r' ? ' ' : byte;
+    line += '\n';
+    parts_.standardError.Write(line.data(), line.size());
+    parts_.standardError.Flush();
+  }
+
+  // A failure while closing is reported like any other, with the location of
+  // the first report (no call of the module is under way), and the closing
+  // goes on with the files still open; a file whose closing failed counts as
+  // closed, so this ends.
+  void CloseEveryFile() {
+    for (;;) {
+      try {
+        parts_.files.CloseAll();
+        return;
+      } catch (const RunError& error) {
+        Report(RunError{error.code, firstLocation_.value_or(error.location)});
+      }
+    }
+  }
+
+  void Report(const RunError& error) {
+    errorCode_ = CodeNumber(error.code);
+    if (!firstLocation_) firstLocation_ = error.location;
+    parts_.console.PrepareForBypass();
+    WriteBypassingConsole(FatalReport(error));
+  }
+
+  void KeyPrompt() {
+    WriteBypassingConsole(kLineEnd);
+    WriteBypassingConsole(kKeyPrompt);
+    parts_.process.BusyPause();
+    // The wait ends early when a request to terminate comes (or came during
+    // the report); the program then ends as asked, with the signal's status.
+    parts_.process.WaitForKey();
+    endingSignal_ = PendingTermination();
+    WriteBypassingConsole(kLineEnd);
+  }
+
+  // Straight to standard output, one byte at a time; the Console's cursor
+  // follows each line end so that EndConsole leaves the cursor below the text.
+  void WriteBypassingConsole(std::string_view bytes) {
+    char previous = 0;
+    for (const char byte : bytes) {
+      parts_.process.WriteDirect(byte);
+      if (previous == '\r' && byte == '\n') parts_.console.NoteBypassLineEnd();
+      previous = byte;
+    }
+  }
+
+  const ProgramParts& parts_;
+  bool outputIsConsole_ = false;
+  bool inputIsConsole_ = false;
+  int errorCode_ = 0;
+  std::optional<Location> firstLocation_;
+  int endingSignal_ = 0;
+  std::optional<std::string> internalError_;
+};
+
+}  // namespace
+
+int RunProgram(const ProgramParts& parts) { return Frame(parts).Run(); }
+
+}  // namespace bw

@@ -1,0 +1,47 @@
+#pragma once
+
+namespace bw {
+
+class Console;
+class StatusView;
+class TextFiles;
+
+namespace platform {
+class ByteSink;
+class Process;
+}  // namespace platform
+
+/// What one run of the program works with. The entry builds these for the
+/// host; tests build them from in-memory twins.
+struct ProgramParts {
+  TextFiles& files;
+  Console& console;
+  StatusView& statusView;
+  platform::Process& process;
+  /// The Console's standard output; sent in full before break checking is
+  /// restored, so that no late write meets a closed pipe unprotected.
+  platform::ByteSink& standardOutput;
+  /// Standard error, for the one line of an internal error.
+  platform::ByteSink& standardError;
+};
+
+/// The exit status of a run ended by an exception that no part of the program
+/// raises on purpose: neither a RunError code nor 128 + a signal.
+inline constexpr int kInternalErrorStatus = 1;
+
+/// The program from the moment the Console holds the display: decides which
+/// sides are the console, switches break checking off, runs the stripping
+/// pass, reports a RunError on standard output (bypassing the Console), and
+/// ends as every run ends: every open file closed as by Close (a failure there
+/// is reported too), the key prompt after a report when a person watches the
+/// console, the Console ended, break checking restored.
+/// Any other exception out of the pass (a fault of the program itself) ends
+/// it the same way, without a report of its own: the files are closed (a
+/// failure there is reported as at every end), the Console ended, and then one
+/// line, "brindlewheat: internal error: <what>", goes to standard error.
+/// Returns the exit status: 0 after a normal end, the code of the last report
+/// after a fatal end, kInternalErrorStatus after an internal error, 128 + the
+/// signal when a request to terminate ended it.
+int RunProgram(const ProgramParts& parts);
+
+}  // namespace bw

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <memory>
+
+namespace bw::platform {
+
+/// A position on the display, both counted from 1.
+struct CellPosition {
+  int row = 1;
+  int column = 1;
+  bool operator==(const CellPosition&) const = default;
+};
+
+/// Writes `position` as "(row, column)", as test failures and notes show it.
+std::ostream& operator<<(std::ostream& out, const CellPosition& position);
+
+/// A text display of character cells, as the PC has one: each cell holds a
+/// character byte shown in the PC character set, in the normal colours. Rows
+/// and columns count from 1; callers keep every write inside the grid.
+class Display {
+ public:
+  virtual ~Display() = default;
+  /// The size found at start; it does not follow later changes.
+  virtual int Rows() const = 0;
+  virtual int Columns() const = 0;
+  /// Where the display's own cursor stood at start.
+  virtual CellPosition StartCursor() const = 0;
+  /// Puts `count` bytes into the cells of `row` from `column` on, all within that row.
+  virtual void WriteCells(int row, int column, const char* bytes, std::size_t count) = 0;
+  /// Blanks every cell of rows `firstRow` to `lastRow`.
+  virtual void ClearRows(int firstRow, int lastRow) = 0;
+  /// Moves rows `firstRow`+1 to `lastRow` up one row; the old `firstRow` is
+  /// lost and `lastRow` becomes blank. Other rows are not touched.
+  virtual void ScrollUp(int firstRow, int lastRow) = 0;
+  /// Sounds the bell.
+  virtual void Bell() = 0;
+  /// Hides the display's own cursor.
+  virtual void HideCursor() = 0;
+  /// Shows the display's own cursor again, at `position`.
+  virtual void ShowCursor(CellPosition position) = 0;
+  /// Shows at once whatever has been written but not yet shown.
+  virtual void Flush() = 0;
+  /// Before output that bypasses the display: shows what is pending, leaves
+  /// the hardware cursor at `position`, and from then on redraws no cell.
+  virtual void Detach(CellPosition position) = 0;
+};
+
+}  // namespace bw::platform

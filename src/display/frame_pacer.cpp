@@ -1,0 +1,37 @@
+#include "display/frame_pacer.h"
+
+#include <chrono>
+#include <utility>
+
+namespace bw::platform {
+
+FramePacer::FramePacer(Clock clock) : clock_(std::move(clock)) {}
+
+bool FramePacer::FrameDue() {
+  if (++operations_ < kOperationsPerClockReading) return false;
+  operations_ = 0;
+  const std::int64_t now = clock_();
+  if (shownAny_ && now - lastShown_ < kFrameInterval) return false;
+  Shown(now);
+  return true;
+}
+
+void FramePacer::FrameOutOfTurn() { Shown(clock_()); }
+
+void FramePacer::Shown(std::int64_t now) {
+  shownAny_ = true;
+  lastShown_ = now;
+  operations_ = 0;
+}
+
+// A lambda rather than a plain function: a std::function that holds a function
+// pointer needs the pointer type's RTTI, and with the C++ runtime linked in
+// that costs the program about 100 KB of resident set.
+FramePacer::Clock SteadyClock() {
+  return [] {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+}
+
+}  // namespace bw::platform

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace bw::platform {
+
+/// Why the system refused a file operation, in classes the text-file layer
+/// turns into RunError codes. Each host maps its own reasons onto these in one
+/// table of its own.
+enum class FileFailure {
+  kNone,
+  kNotFound,        ///< the file itself does not exist
+  kPathNotFound,    ///< a directory named in the path does not exist, or is no directory
+  kAccessDenied,    ///< refused for a reason other than a lock (a directory, a read-only file)
+  kLocked,          ///< another program holds a lock or sharing restriction
+  kNoSpace,         ///< the disk or its directory has no room left
+  kTooManyOpen,     ///< no further file can be opened
+  kWriteProtected,  ///< disk failure: the medium is write-protected
+  kNotReady,        ///< disk failure: the drive is not ready
+  kUnknownMedium,   ///< disk failure: the type of the medium is not recognised
+  kWriteFault,      ///< disk failure: a write fault
+  kNoDevice,        ///< disk failure: the drive unit does not exist
+  kDeviceError,     ///< any other failure of the disk
+  kOther,           ///< any other reason
+};
+
+/// Writes the name of `failure` ("kNotFound"), so that a test failure or a
+/// note names the class rather than its number.
+std::ostream& operator<<(std::ostream& out, FileFailure failure);
+
+/// An open file of the host, as the file system handed it out.
+using FileHandle = std::intptr_t;
+
+struct OpenResult {
+  FileHandle handle = -1;
+  FileFailure failure = FileFailure::kNone;
+};
+
+/// The outcome of one block transfer: how many bytes moved and, when fewer than
+/// asked moved, why (kNone at the physical end of a file being read).
+struct TransferResult {
+  std::size_t count = 0;
+  FileFailure failure = FileFailure::kNone;
+};
+
+/// What makes two open files the same file on the host, whatever names reached
+/// them (links, another spelling of a directory).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+enum class OpenAccess { kRead, kWrite };
+
+/// The host's file services, reached by canonical DOS-style paths ("C:\DIR\NAME.EXT").
+/// Each operation either succeeds or names its failure; none of them raises.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  /// The letter of the current drive, a capital.
+  virtual char CurrentDrive() = 0;
+  /// The current directory of `drive` from its root, in canonical form with a
+  /// leading backslash and no trailing one ("\" for the root itself); nothing
+  /// when there is no such drive.
+  virtual std::optional<std::string> CurrentDirectory(char drive) = 0;
+
+  /// Opens an existing file without any lock or sharing restriction, positioned
+  /// at its start; its content is not changed. Opening a directory is refused
+  /// with kAccessDenied.
+  virtual OpenResult OpenExisting(std::string_view canonicalPath, OpenAccess access) = 0;
+  /// Creates an empty file and opens it for writing.
+  virtual OpenResult Create(std::string_view canonicalPath) = 0;
+  /// Reads up to `size` bytes; a count of 0 with kNone is the end of the file.
+  virtual TransferResult Read(FileHandle file, char* buffer, std::size_t size) = 0;
+  /// Writes `size` bytes, continuing after interruptions and short writes; a
+  /// count below `size` comes with the reason.
+  virtual TransferResult Write(FileHandle file, const char* data, std::size_t size) = 0;
+  /// Cuts a regular file to length 0 at its start; other files have no length
+  /// to cut and are left as they are.
+  virtual FileFailure CutToZero(FileHandle file) = 0;
+  /// Closes the file. The handle is given up whatever the outcome.
+  virtual FileFailure Close(FileHandle file) = 0;
+  /// The identity of an open file, when the host can tell it.
+  virtual std::optional<FileIdentity> Identity(FileHandle file) = 0;
+};
+
+/// The file system of the host the program runs on.
+std::unique_ptr<FileSystem> MakeHostFileSystem();
+
+}  // namespace bw::platform

@@ -1,0 +1,108 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "files/file_system.h"
+#include "files/full_write_posix.h"
+#include "files/host_error_posix.h"
+#include "files/host_path_posix.h"
+
+namespace bw::platform {
+namespace {
+
+int Descriptor(FileHandle file) { return static_cast<int>(file); }
+
+// Repeats a system call that a signal interrupted before it did anything.
+template <typename Call>
+auto Uninterrupted(Call call) {
+  auto result = call();
+  while (result == -1 && errno == EINTR) result = call();
+  return result;
+}
+
+OpenResult OpenHostFile(std::string_view canonicalPath, int flags) {
+  HostPath host = ResolveHostPath(canonicalPath);
+  if (host.failure != FileFailure::kNone) return {-1, host.failure};
+  int file = Uninterrupted([&] { return ::open(host.path.c_str(), flags | O_CLOEXEC, 0666); });
+  if (file < 0) return {-1, FailureFromErrno(errno, (flags & O_CREAT) != 0 ? HostCall::kCreate : HostCall::kOpen)};
+  return {file, FileFailure::kNone};
+}
+
+// The host opens a directory for reading and fails only at the first read,
+// which would come after the output file had been opened; refuse it here.
+OpenResult RefuseDirectory(OpenResult opened) {
+  if (opened.failure != FileFailure::kNone) return opened;
+  struct stat status {};
+  FileFailure failure = FileFailure::kNone;
+  if (::fstat(Descriptor(opened.handle), &status) != 0) {
+    failure = FailureFromErrno(errno, HostCall::kTransfer);
+  } else if (S_ISDIR(status.st_mode)) {
+    failure = FileFailure::kAccessDenied;
+  }
+  if (failure == FileFailure::kNone) return opened;
+  ::close(Descriptor(opened.handle));
+  return {-1, failure};
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  char CurrentDrive() override { return kHostDrive; }
+
+  std::optional<std::string> CurrentDirectory(char drive) override {
+    if (!IsHostDrive(drive)) return std::nullopt;
+    return CanonicalWorkingDirectory();
+  }
+
+  // No lock is taken and nothing is truncated: a file opened for writing keeps
+  // its content until the text layer cuts it.
+  OpenResult OpenExisting(std::string_view canonicalPath, OpenAccess access) override {
+    if (access == OpenAccess::kWrite) return OpenHostFile(canonicalPath, O_WRONLY);
+    return RefuseDirectory(OpenHostFile(canonicalPath, O_RDONLY));
+  }
+
+  OpenResult Create(std::string_view canonicalPath) override { return OpenHostFile(canonicalPath, O_WRONLY | O_CREAT); }
+
+  TransferResult Read(FileHandle file, char* buffer, std::size_t size) override {
+    ssize_t count = Uninterrupted([&] { return ::read(Descriptor(file), buffer, size); });
+    if (count < 0) return {0, FailureFromErrno(errno, HostCall::kTransfer)};
+    return {static_cast<std::size_t>(count), FileFailure::kNone};
+  }
+
+  TransferResult Write(FileHandle file, const char* data, std::size_t size) override {
+    return WriteAllReportingFailure(
+        [file](const char* bytes, std::size_t count) { return ::write(Descriptor(file), bytes, count); }, data, size);
+  }
+
+  FileFailure CutToZero(FileHandle file) override {
+    struct stat status {};
+    if (::fstat(Descriptor(file), &status) != 0) return FailureFromErrno(errno, HostCall::kTransfer);
+    // A device or a pipe has no length to cut; its writes go where they go.
+    if (!S_ISREG(status.st_mode)) return FileFailure::kNone;
+    if (Uninterrupted([&] { return ::ftruncate(Descriptor(file), 0); }) != 0) {
+      return FailureFromErrno(errno, HostCall::kTransfer);
+    }
+    if (::lseek(Descriptor(file), 0, SEEK_SET) < 0) return FailureFromErrno(errno, HostCall::kTransfer);
+    return FileFailure::kNone;
+  }
+
+  // close is not repeated after EINTR: the descriptor is released either way,
+  // and a second close could hit a file opened under the same number since.
+  FileFailure Close(FileHandle file) override {
+    if (::close(Descriptor(file)) != 0) return FailureFromErrno(errno, HostCall::kTransfer);
+    return FileFailure::kNone;
+  }
+
+  std::optional<FileIdentity> Identity(FileHandle file) override {
+    struct stat status {};
+    if (::fstat(Descriptor(file), &status) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> MakeHostFileSystem() { return std::make_unique<PosixFileSystem>(); }
+
+}  // namespace bw::platform

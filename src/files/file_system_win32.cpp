@@ -1,0 +1,117 @@
+#include <windows.h>
+
+#include "files/file_system.h"
+#include "files/host_error_win32.h"
+#include "files/host_path_win32.h"
+
+namespace bw::platform {
+namespace {
+
+HANDLE Native(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+FileHandle Portable(HANDLE file) { return reinterpret_cast<FileHandle>(file); }
+
+FileFailure LastFailure(HostCall call) { return FailureFromWin32Error(::GetLastError(), call); }
+
+// No lock, and others may read and write the file meanwhile, as on the PC
+// without SHARE. A directory cannot be opened this way (that would take
+// FILE_FLAG_BACKUP_SEMANTICS): Windows refuses it with access denied.
+OpenResult OpenHostFile(std::string_view canonicalPath, DWORD access, DWORD disposition, HostCall call) {
+  WideHostPath host = ResolveHostPath(canonicalPath);
+  if (host.failure != FileFailure::kNone) return {-1, host.failure};
+  HANDLE file = ::CreateFileW(host.path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {-1, LastFailure(call)};
+  return {Portable(file), FileFailure::kNone};
+}
+
+class Win32FileSystem final : public FileSystem {
+ public:
+  // A failure of the disk (no medium in the drive, a medium of unknown type)
+  // would otherwise make Windows ask the user to retry in a message box, and a
+  // run from a script would wait for it: with critical errors failed, the
+  // operation fails at once and its reason becomes the RunError. Put back as
+  // found when the program is done with its files.
+  Win32FileSystem() : foundErrorMode_(::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)) {
+    ::SetErrorMode(foundErrorMode_ | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  }
+  ~Win32FileSystem() override { ::SetErrorMode(foundErrorMode_); }
+  Win32FileSystem(const Win32FileSystem&) = delete;
+  Win32FileSystem& operator=(const Win32FileSystem&) = delete;
+
+  char CurrentDrive() override { return HostCurrentDrive(); }
+
+  std::optional<std::string> CurrentDirectory(char drive) override { return CanonicalCurrentDirectory(drive); }
+
+  // Nothing is truncated: a file opened for writing keeps its content until
+  // the text layer cuts it.
+  OpenResult OpenExisting(std::string_view canonicalPath, OpenAccess access) override {
+    const DWORD rights = access == OpenAccess::kWrite ? GENERIC_WRITE : GENERIC_READ;
+    return OpenHostFile(canonicalPath, rights, OPEN_EXISTING, HostCall::kOpen);
+  }
+
+  // OPEN_ALWAYS rather than CREATE_NEW: a file that another program made
+  // since the opening found none is taken as it is, and cut like any other.
+  OpenResult Create(std::string_view canonicalPath) override {
+    return OpenHostFile(canonicalPath, GENERIC_WRITE, OPEN_ALWAYS, HostCall::kCreate);
+  }
+
+  TransferResult Read(FileHandle file, char* buffer, std::size_t size) override {
+    DWORD count = 0;
+    if (!::ReadFile(Native(file), buffer, static_cast<DWORD>(size), &count, nullptr)) {
+      const DWORD error = ::GetLastError();
+      // The writer of a pipe went away: the end of its data, not a failure.
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {0, FileFailure::kNone};
+      return {0, FailureFromWin32Error(error, HostCall::kTransfer)};
+    }
+    return {count, FileFailure::kNone};
+  }
+
+  TransferResult Write(FileHandle file, const char* data, std::size_t size) override {
+    std::size_t written = 0;
+    while (written < size) {
+      DWORD count = 0;
+      if (!::WriteFile(Native(file), data + written, static_cast<DWORD>(size - written), &count, nullptr)) {
+        return {written + count, LastFailure(HostCall::kTransfer)};
+      }
+      // A write that takes nothing and names no reason would be asked again
+      // forever; the disk has no room for it.
+      if (count == 0) return {written, FileFailure::kNoSpace};
+      written += count;
+    }
+    return {written, FileFailure::kNone};
+  }
+
+  FileFailure CutToZero(FileHandle file) override {
+    // A device (NUL, a console) or a pipe has no length to cut.
+    if (::GetFileType(Native(file)) != FILE_TYPE_DISK) return FileFailure::kNone;
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(Native(file), start, nullptr, FILE_BEGIN)) return LastFailure(HostCall::kTransfer);
+    if (!::SetEndOfFile(Native(file))) return LastFailure(HostCall::kTransfer);
+    return FileFailure::kNone;
+  }
+
+  FileFailure Close(FileHandle file) override {
+    if (!::CloseHandle(Native(file))) return LastFailure(HostCall::kTransfer);
+    return FileFailure::kNone;
+  }
+
+  // The volume's serial number and the file's index on it tell one file from
+  // another whatever name reached it (a hard link, "C:\X\.." spellings, a
+  // short 8.3 alias of a long name).
+  std::optional<FileIdentity> Identity(FileHandle file) override {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(Native(file), &information)) return std::nullopt;
+    const std::uint64_t index =
+        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    return FileIdentity{information.dwVolumeSerialNumber, index};
+  }
+
+ private:
+  UINT foundErrorMode_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> MakeHostFileSystem() { return std::make_unique<Win32FileSystem>(); }
+
+}  // namespace bw::platform

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "output/byte_sink.h"
+
+namespace bw::platform {
+
+/// A byte sink through a buffer of `capacity` bytes. The buffer goes out in
+/// one host write when the next bytes would not fit, on Flush and when the
+/// sink goes; bytes that would not fit even in an empty buffer go out in a
+/// host write of their own, straight after the buffer. Nothing is written
+/// while nothing is buffered.
+class BufferedSink final : public ByteSink {
+ public:
+  /// The host's write of all `count` bytes; a failure goes unnoticed.
+  using HostWrite = std::function<void(const char* bytes, std::size_t count)>;
+
+  static constexpr std::size_t kDefaultCapacity = 64 * 1024;
+
+  explicit BufferedSink(HostWrite write, std::size_t capacity = kDefaultCapacity);
+  /// Sends what is still buffered.
+  ~BufferedSink() override;
+  BufferedSink(const BufferedSink&) = delete;
+  BufferedSink& operator=(const BufferedSink&) = delete;
+
+  void Write(const char* bytes, std::size_t count) override;
+  void Flush() override;
+
+ private:
+  HostWrite write_;
+  std::size_t capacity_;
+  std::string buffer_;
+};
+
+}  // namespace bw::platform

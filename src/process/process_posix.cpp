@@ -1,0 +1,225 @@
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <initializer_list>
+#include <memory>
+
+#include "core/termination.h"
+#include "process/process.h"
+
+namespace bw::platform {
+namespace {
+
+constexpr int kInput = STDIN_FILENO;
+constexpr int kOutput = STDOUT_FILENO;
+// The bytes of one key (an arrow key, a function key) arrive together; what
+// follows the first byte within this time belongs to the same key.
+constexpr int kKeyTailMs = 30;
+
+void RecordTerminationRequest(int signal) { bw::RequestTermination(signal); }
+
+class HostProcess;
+// The process services whose break checking is off, for the handler of SIGCONT.
+HostProcess* continuedProcess = nullptr;
+void TakeTerminalOnContinue(int signal);
+
+// Holds `signals` off for as long as it lives, then puts the mask back.
+class HeldSignals {
+ public:
+  explicit HeldSignals(std::initializer_list<int> signals) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : signals) sigaddset(&set, signal);
+    held_ = sigprocmask(SIG_BLOCK, &set, &before_) == 0;
+  }
+  ~HeldSignals() {
+    if (held_) sigprocmask(SIG_SETMASK, &before_, nullptr);
+  }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t before_{};
+  bool held_ = false;
+};
+
+// A signal disposition that was replaced for the run, to be put back at its end.
+struct SavedSignal {
+  int signal = 0;
+  struct sigaction previous {};
+  bool replaced = false;
+};
+
+void Replace(SavedSignal& saved, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  // Restarting keeps the file and display writes whole; the key wait's poll
+  // is not restarted and so sees the request at once.
+  action.sa_flags = SA_RESTART;
+  saved.replaced = sigaction(saved.signal, &action, &saved.previous) == 0;
+}
+
+// A program started with a terminating signal ignored (nohup) keeps ignoring it.
+void ReplaceUnlessIgnored(SavedSignal& saved, void (*handler)(int)) {
+  struct sigaction current {};
+  if (sigaction(saved.signal, nullptr, &current) != 0) return;
+  if (current.sa_handler == SIG_IGN) return;
+  Replace(saved, handler);
+}
+
+void PutBack(SavedSignal& saved) {
+  if (!saved.replaced) return;
+  sigaction(saved.signal, &saved.previous, nullptr);
+  saved.replaced = false;
+}
+
+bool InForegroundOf(int terminal) { return isatty(terminal) == 1 && tcgetpgrp(terminal) == getpgrp(); }
+
+// Waits up to `timeoutMs` for input; true when a byte can be read.
+bool InputWaiting(int timeoutMs, bool& inputGone) {
+  pollfd input{kInput, POLLIN, 0};
+  const int ready = poll(&input, 1, timeoutMs);
+  if (ready < 0) {
+    inputGone = errno != EINTR;
+    return false;
+  }
+  if (ready == 0) return false;
+  if ((input.revents & POLLIN) != 0) return true;
+  inputGone = true;  // hung up, or no longer a usable descriptor
+  return false;
+}
+
+// Reads and drops whatever arrives until the input has been quiet for `quietMs`.
+void DiscardUntilQuiet(int quietMs) {
+  char bytes[64];
+  bool inputGone = false;
+  while (InputWaiting(quietMs, inputGone)) {
+    if (read(kInput, bytes, sizeof bytes) <= 0) return;
+  }
+}
+
+class HostProcess final : public Process {
+ public:
+  HostProcess() : outputIsConsole_(isatty(kOutput) == 1), inputIsConsole_(isatty(kInput) == 1) {}
+  ~HostProcess() override { RestoreBreakChecking(); }
+
+  bool StandardOutputIsConsole() const override { return outputIsConsole_; }
+  bool StandardInputIsConsole() const override { return inputIsConsole_; }
+
+  void SwitchBreakCheckingOff() override {
+    if (switchedOff_) return;
+    switchedOff_ = true;
+    Replace(interrupt_, SIG_IGN);
+    Replace(quit_, SIG_IGN);
+    Replace(brokenPipe_, SIG_IGN);
+    ReplaceUnlessIgnored(terminate_, RecordTerminationRequest);
+    ReplaceUnlessIgnored(hangUp_, RecordTerminationRequest);
+    const HeldSignals held{SIGCONT};
+    TakeTerminal();
+    continuedProcess = this;
+    Replace(continue_, TakeTerminalOnContinue);
+  }
+
+  void RestoreBreakChecking() override {
+    if (!switchedOff_) return;
+    switchedOff_ = false;
+    {
+      // Should the run have been moved to the background meanwhile (stopped
+      // by a signal from elsewhere, then continued with bg), the change back
+      // would stop the job; with SIGTTOU held off it goes through, and the
+      // terminal gets the modes that were its own.
+      const HeldSignals held{SIGCONT, SIGTTOU};
+      PutBack(continue_);
+      continuedProcess = nullptr;
+      if (modesChanged_) {
+        tcsetattr(kInput, TCSANOW, &foundModes_);
+        modesChanged_ = false;
+      }
+    }
+    PutBack(hangUp_);
+    PutBack(terminate_);
+    PutBack(brokenPipe_);
+    PutBack(quit_);
+    PutBack(interrupt_);
+  }
+
+  void WriteDirect(char byte) override {
+    while (write(kOutput, &byte, 1) < 0 && errno == EINTR) {
+    }
+  }
+
+  void WaitForKey() override {
+    tcflush(kInput, TCIFLUSH);
+    bool inputGone = false;
+    while (bw::PendingTermination() == 0 && !inputGone) {
+      // A shell's fg of a job that is running sends no signal: the key is
+      // read without echo and alone only once the terminal's modes are off.
+      if (switchedOff_ && !modesChanged_) {
+        const HeldSignals held{SIGCONT};
+        TakeTerminal();
+      }
+      if (!InputWaiting(kKeyWaitSliceMs, inputGone)) continue;
+      char key = 0;
+      const ssize_t got = read(kInput, &key, 1);
+      if (got == 1) {
+        DiscardUntilQuiet(kKeyTailMs);
+        return;
+      }
+      inputGone = got == 0 || (errno != EINTR && errno != EAGAIN);
+    }
+  }
+
+ private:
+  friend void TakeTerminalOnContinue(int signal);
+
+  // Switches the terminal's keys, echo, line mode and output flow control off
+  // when standard input is a terminal whose foreground the program holds;
+  // the modes found the first time are the ones put back at the end. Runs at
+  // the start, again each time the program is continued (a job started in the
+  // background holds the foreground only after the shell's fg, and a shell
+  // puts its own modes back while a job it runs is stopped), and during the
+  // key wait. Only calls that are safe in a signal handler; elsewhere SIGCONT
+  // is held off around it.
+  void TakeTerminal() {
+    // From the background a change of modes would stop the job.
+    if (!InForegroundOf(kInput)) return;
+    termios current{};
+    if (tcgetattr(kInput, &current) != 0) return;
+    termios modes = current;
+    modes.c_lflag &= ~static_cast<tcflag_t>(ISIG | ECHO | ICANON);
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    if (tcsetattr(kInput, TCSANOW, &modes) != 0 || modesChanged_) return;
+    foundModes_ = current;
+    modesChanged_ = true;
+  }
+
+  const bool outputIsConsole_;
+  const bool inputIsConsole_;
+  bool switchedOff_ = false;
+  bool modesChanged_ = false;
+  termios foundModes_{};
+  SavedSignal interrupt_{SIGINT};
+  SavedSignal quit_{SIGQUIT};
+  SavedSignal brokenPipe_{SIGPIPE};
+  SavedSignal terminate_{SIGTERM};
+  SavedSignal hangUp_{SIGHUP};
+  SavedSignal continue_{SIGCONT};
+};
+
+void TakeTerminalOnContinue(int) {
+  const int savedErrno = errno;
+  if (continuedProcess != nullptr) continuedProcess->TakeTerminal();
+  errno = savedErrno;
+}
+
+}  // namespace
+
+std::unique_ptr<Process> MakeHostProcess() { return std::make_unique<HostProcess>(); }
+
+}  // namespace bw::platform

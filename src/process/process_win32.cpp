@@ -1,0 +1,135 @@
+#include <windows.h>
+
+#include <csignal>
+#include <memory>
+
+#include "core/termination.h"
+#include "process/process.h"
+
+namespace bw::platform {
+namespace {
+
+// A console device, not a file, a pipe or NUL (which is a character device too).
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) == FILE_TYPE_CHAR &&
+         ::GetConsoleMode(handle, &mode) != 0;
+}
+
+// Ctrl-C and Ctrl-Break are swallowed, as with DOS's break checking off. A
+// console closed, a logoff or a shutdown ask the program to end: the request
+// is recorded and the pass ends between lines; Windows ends the process when
+// this returns, so it waits for the program's own end instead, within the
+// grace the system gives.
+BOOL WINAPI OnControl(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      bw::RequestTermination(SIGTERM);
+      ::Sleep(INFINITE);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// A key that DOS would have delivered: a key going down that is not a shift,
+// control, alt or lock key on its own.
+bool IsKeyPress(const INPUT_RECORD& record) {
+  if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return false;
+  switch (record.Event.KeyEvent.wVirtualKeyCode) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN:
+      return false;
+    default:
+      return true;
+  }
+}
+
+class HostProcess final : public Process {
+ public:
+  HostProcess()
+      : input_(::GetStdHandle(STD_INPUT_HANDLE)),
+        output_(::GetStdHandle(STD_OUTPUT_HANDLE)),
+        outputIsConsole_(IsConsole(output_)),
+        inputIsConsole_(IsConsole(input_)) {}
+  ~HostProcess() override { RestoreBreakChecking(); }
+
+  bool StandardOutputIsConsole() const override { return outputIsConsole_; }
+  bool StandardInputIsConsole() const override { return inputIsConsole_; }
+
+  // With processed input off, Ctrl-C typed on the console is an ordinary key
+  // that waits in the input buffer (the key prompt discards it); Ctrl-Break,
+  // and Ctrl-C when standard input is not the console, still come as control
+  // events, which the handler swallows. Typed keys are echoed only while a
+  // program reads a line, so nothing else needs switching off.
+  void SwitchBreakCheckingOff() override {
+    if (switchedOff_) return;
+    switchedOff_ = true;
+    handlerAdded_ = ::SetConsoleCtrlHandler(OnControl, TRUE) != 0;
+    if (inputIsConsole_ && ::GetConsoleMode(input_, &foundMode_)) {
+      modeChanged_ = ::SetConsoleMode(input_, foundMode_ & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT)) != 0;
+    }
+  }
+
+  void RestoreBreakChecking() override {
+    if (!switchedOff_) return;
+    switchedOff_ = false;
+    if (modeChanged_) {
+      ::SetConsoleMode(input_, foundMode_);
+      modeChanged_ = false;
+    }
+    if (handlerAdded_) {
+      ::SetConsoleCtrlHandler(OnControl, FALSE);
+      handlerAdded_ = false;
+    }
+  }
+
+  // Straight to the handle: no translation of line ends, no buffer.
+  void WriteDirect(char byte) override {
+    DWORD written = 0;
+    ::WriteFile(output_, &byte, 1, &written, nullptr);
+  }
+
+  // ReadConsoleInputW echoes nothing. One press is one event, however many
+  // bytes the key would send on a terminal; its release comes later and is
+  // not waited for.
+  void WaitForKey() override {
+    ::FlushConsoleInputBuffer(input_);
+    while (bw::PendingTermination() == 0) {
+      const DWORD ready = ::WaitForSingleObject(input_, kKeyWaitSliceMs);
+      if (ready == WAIT_TIMEOUT) continue;
+      if (ready != WAIT_OBJECT_0) return;
+      INPUT_RECORD record{};
+      DWORD count = 0;
+      if (!::ReadConsoleInputW(input_, &record, 1, &count)) return;
+      if (count == 1 && IsKeyPress(record)) return;
+    }
+  }
+
+ private:
+  HANDLE input_;
+  HANDLE output_;
+  bool outputIsConsole_;
+  bool inputIsConsole_;
+  bool switchedOff_ = false;
+  bool handlerAdded_ = false;
+  bool modeChanged_ = false;
+  DWORD foundMode_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Process> MakeHostProcess() { return std::make_unique<HostProcess>(); }
+
+}  // namespace bw::platform

@@ -1,0 +1,165 @@
+#include "display/console_display_win32.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "display/cp437.h"
+
+namespace bw::platform {
+namespace {
+
+constexpr wchar_t kUntouched = L'~';
+
+// A screen buffer of its own, 80 by 25, every cell '~' at first so that a
+// cell the display wrote can be told from one it left alone. The test
+// process gets a console of its own if it has none (standard output
+// redirected); where none can be had, the tests are skipped.
+class ConsoleDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    buffer_ = NewScreenBuffer();
+    if (buffer_ == INVALID_HANDLE_VALUE && ::AllocConsole()) buffer_ = NewScreenBuffer();
+    if (buffer_ == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no console screen buffer to be had: " << ::GetLastError();
+    // The window first shrinks so that the buffer may take its size.
+    SMALL_RECT tiny{0, 0, 0, 0};
+    ::SetConsoleWindowInfo(buffer_, TRUE, &tiny);
+    ASSERT_TRUE(::SetConsoleScreenBufferSize(buffer_, COORD{80, 25}));
+    SMALL_RECT window{0, 0, 79, 24};
+    ASSERT_TRUE(::SetConsoleWindowInfo(buffer_, TRUE, &window));
+    DWORD written = 0;
+    ::FillConsoleOutputCharacterW(buffer_, kUntouched, 80 * 25, COORD{0, 0}, &written);
+    ::FillConsoleOutputAttribute(buffer_, 7, 80 * 25, COORD{0, 0}, &written);
+    ::SetConsoleCursorPosition(buffer_, COORD{4, 2});
+  }
+
+  static HANDLE NewScreenBuffer() {
+    return ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       CONSOLE_TEXTMODE_BUFFER, nullptr);
+  }
+
+  void TearDown() override {
+    if (buffer_ != INVALID_HANDLE_VALUE) ::CloseHandle(buffer_);
+  }
+
+  // Row `row` (from 1) of the buffer as it stands.
+  std::wstring Shown(int row) {
+    std::vector<CHAR_INFO> cells(80);
+    SMALL_RECT source{0, static_cast<SHORT>(row - 1), 79, static_cast<SHORT>(row - 1)};
+    ::ReadConsoleOutputW(buffer_, cells.data(), COORD{80, 1}, COORD{0, 0}, &source);
+    std::wstring text;
+    for (const CHAR_INFO& cell : cells) text += cell.Char.UnicodeChar;
+    return text;
+  }
+
+  // What a row must show: '~' where nothing was written, else `text` from `column`.
+  static std::wstring Expected(int column, const std::wstring& text, wchar_t rest = kUntouched) {
+    std::wstring row(80, rest);
+    row.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+    return row;
+  }
+
+  CONSOLE_CURSOR_INFO Cursor() {
+    CONSOLE_CURSOR_INFO info{};
+    ::GetConsoleCursorInfo(buffer_, &info);
+    return info;
+  }
+
+  COORD CursorPlace() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ::GetConsoleScreenBufferInfo(buffer_, &info);
+    return info.dwCursorPosition;
+  }
+
+  HANDLE buffer_ = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(ConsoleDisplayTest, TakesTheWindowsSizeAndTheCursorAsFound) {
+  ConsoleDisplay display(buffer_);
+  EXPECT_EQ(display.Rows(), 25);
+  EXPECT_EQ(display.Columns(), 80);
+  EXPECT_EQ(display.StartCursor(), (CellPosition{3, 5}));
+  EXPECT_EQ(Shown(1), std::wstring(80, kUntouched)) << "nothing is written before the first operation";
+}
+
+// Bytes go into the cells as the PC shows them, control bytes and 0x80 up
+// included; cells the program never set keep what the console held.
+TEST_F(ConsoleDisplayTest, WritesTheCellsAsCodePage437Glyphs) {
+  const std::string bytes = "A\x01\x07\x0d\x1b\x7f\xb0\xdb\xe1\xff";
+  std::wstring glyphs;
+  for (unsigned char byte : bytes) {
+    const std::string_view utf8 = Cp437Glyph(byte);
+    wchar_t wide = 0;
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide, 1);
+    glyphs += wide;
+  }
+  ASSERT_EQ(glyphs.size(), bytes.size());
+  ConsoleDisplay display(buffer_);
+  display.WriteCells(3, 10, bytes.data(), bytes.size());
+  display.WriteCells(25, 75, "corner", 6);
+  display.Flush();
+  EXPECT_EQ(Shown(3), Expected(10, glyphs));
+  EXPECT_EQ(Shown(3).substr(9, 3), L"A\u263a\u2022");
+  EXPECT_EQ(Shown(25), Expected(75, L"corner"));
+  EXPECT_EQ(Shown(2), std::wstring(80, kUntouched));
+}
+
+TEST_F(ConsoleDisplayTest, ClearsAndScrollsRowsInTheirRange) {
+  ConsoleDisplay display(buffer_);
+  display.ClearRows(1, 25);
+  for (int row = 1; row <= 25; ++row) {
+    const std::string text = "row " + std::to_string(row);
+    display.WriteCells(row, 1, text.data(), text.size());
+  }
+  display.ScrollUp(1, 24);
+  display.Flush();
+  EXPECT_EQ(Shown(1), Expected(1, L"row 2", L' '));
+  EXPECT_EQ(Shown(23), Expected(1, L"row 24", L' '));
+  EXPECT_EQ(Shown(24), std::wstring(80, L' '));
+  EXPECT_EQ(Shown(25), Expected(1, L"row 25", L' ')) << "row 25 is not in the range";
+}
+
+// A few writes in a row wait for the frame; Flush writes them at once.
+TEST_F(ConsoleDisplayTest, WritesTheFrameOnFlushNotOnEachWrite) {
+  ConsoleDisplay display(buffer_);
+  display.WriteCells(1, 1, "a", 1);
+  display.WriteCells(1, 2, "b", 1);
+  EXPECT_EQ(Shown(1), std::wstring(80, kUntouched)) << "written before the frame";
+  display.Flush();
+  EXPECT_EQ(Shown(1), Expected(1, L"ab"));
+}
+
+TEST_F(ConsoleDisplayTest, HidesAndShowsTheCursorInItsShape) {
+  CONSOLE_CURSOR_INFO shape{40, TRUE};
+  ASSERT_TRUE(::SetConsoleCursorInfo(buffer_, &shape));
+  ConsoleDisplay display(buffer_);
+  display.HideCursor();
+  EXPECT_FALSE(Cursor().bVisible);
+  display.WriteCells(16, 1, "x", 1);
+  display.ShowCursor({16, 2});
+  EXPECT_TRUE(Cursor().bVisible);
+  EXPECT_EQ(Cursor().dwSize, 40u);
+  EXPECT_EQ(CursorPlace().X, 1);
+  EXPECT_EQ(CursorPlace().Y, 15);
+  EXPECT_EQ(Shown(16), Expected(1, L"x")) << "what was pending is written first";
+}
+
+// Before the report: what is pending is written, the cursor placed, and no
+// cell is written again.
+TEST_F(ConsoleDisplayTest, DetachWritesWhatIsPendingThenNoCellAgain) {
+  ConsoleDisplay display(buffer_);
+  display.WriteCells(7, 1, "kept", 4);
+  display.Detach({8, 81});
+  EXPECT_EQ(Shown(7), Expected(1, L"kept"));
+  EXPECT_EQ(CursorPlace().X, 79) << "column 81 shows in the last column";
+  EXPECT_EQ(CursorPlace().Y, 7);
+  display.WriteCells(7, 1, "gone", 4);
+  display.ClearRows(1, 25);
+  display.Flush();
+  EXPECT_EQ(Shown(7), Expected(1, L"kept"));
+}
+
+}  // namespace
+}  // namespace bw::platform

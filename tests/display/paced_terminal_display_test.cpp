@@ -1,0 +1,117 @@
+#include "display/paced_terminal_display.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bw::platform {
+namespace {
+
+// A display on a hand-set clock that keeps each write it sends.
+class PacedDisplayTest : public ::testing::Test {
+ protected:
+  PacedDisplayTest()
+      : display_(std::make_unique<PacedTerminalDisplay>(
+            25, 80,
+            [this] {
+              ++clockReadings_;
+              return now_;
+            },
+            [this](const char* bytes, std::size_t count) { writes_.emplace_back(bytes, count); })) {}
+
+  // Writes `count` different values into one field, as a run's counter does.
+  void Count(int count) {
+    for (int i = 0; i < count; ++i) {
+      const std::string text = std::to_string(next_++);
+      display_->WriteCells(6, 44, text.data(), text.size());
+    }
+  }
+
+  std::int64_t now_ = 1'000'000;
+  int clockReadings_ = 0;
+  int next_ = 100000;
+  std::vector<std::string> writes_;
+  std::unique_ptr<PacedTerminalDisplay> display_;
+};
+
+TEST_F(PacedDisplayTest, SendsNothingBeforeTheFirstOperation) {
+  EXPECT_EQ(display_->Rows(), 25);
+  EXPECT_EQ(display_->Columns(), 80);
+  EXPECT_EQ(display_->StartCursor(), (CellPosition{1, 1}));
+  display_->Flush();
+  display_.reset();
+  EXPECT_TRUE(writes_.empty());
+  EXPECT_EQ(clockReadings_, 0);
+}
+
+TEST_F(PacedDisplayTest, SendsAtMostOneFrameAnIntervalWhileDrawingGoesOn) {
+  Count(FramePacer::kOperationsPerClockReading);
+  ASSERT_EQ(writes_.size(), 1u) << "the first frame goes out within a few operations";
+  Count(1000);
+  now_ += FramePacer::kFrameInterval - 1;
+  Count(1000);
+  EXPECT_EQ(writes_.size(), 1u) << "no frame before the interval has passed";
+  now_ += 1;
+  Count(FramePacer::kOperationsPerClockReading);
+  ASSERT_EQ(writes_.size(), 2u) << "a frame within a few operations once it has";
+  EXPECT_EQ(writes_[1], "\033[4D2015") << "the changed digits of the latest value, 102015, 100007 having been sent";
+  EXPECT_LE(clockReadings_, 2 + 2008 / FramePacer::kOperationsPerClockReading)
+      << "the clock is not read on every operation";
+}
+
+TEST_F(PacedDisplayTest, FlushDetachAndShowCursorSendAtOnce) {
+  Count(1);
+  EXPECT_TRUE(writes_.empty());
+  display_->Flush();
+  ASSERT_EQ(writes_.size(), 1u);
+  EXPECT_EQ(writes_[0], "\033[6;44H100000");
+  display_->Flush();
+  EXPECT_EQ(writes_.size(), 1u) << "nothing new, nothing sent";
+
+  Count(1);
+  display_->Detach({7, 1});
+  ASSERT_EQ(writes_.size(), 2u);
+  EXPECT_EQ(writes_[1], "\033[D1\033[7H") << "the changed digit of 100001, then the cursor for the report";
+  Count(5);
+  display_->Flush();
+  EXPECT_EQ(writes_.size(), 2u) << "no cell is drawn after Detach";
+  display_->ShowCursor({9, 1});
+  ASSERT_EQ(writes_.size(), 3u);
+  EXPECT_EQ(writes_[2], "\033[9H\033[?25h");
+}
+
+TEST_F(PacedDisplayTest, AFrameSentAtOnceStartsTheIntervalAgain) {
+  Count(FramePacer::kOperationsPerClockReading);
+  ASSERT_EQ(writes_.size(), 1u);
+  now_ += FramePacer::kFrameInterval;
+  Count(1);
+  display_->Flush();
+  ASSERT_EQ(writes_.size(), 2u);
+  Count(1000);
+  EXPECT_EQ(writes_.size(), 2u) << "the interval runs from the flushed frame, not from the first";
+  now_ += FramePacer::kFrameInterval;
+  Count(FramePacer::kOperationsPerClockReading);
+  EXPECT_EQ(writes_.size(), 3u);
+}
+
+TEST_F(PacedDisplayTest, AnUnchangedScreenCostsNoClockReading) {
+  const std::string text = "Reading";
+  display_->WriteCells(6, 10, text.data(), text.size());
+  display_->Flush();
+  const int readings = clockReadings_;
+  for (int i = 0; i < 1000; ++i) display_->WriteCells(6, 10, text.data(), text.size());
+  EXPECT_EQ(clockReadings_, readings);
+  EXPECT_EQ(writes_.size(), 1u);
+}
+
+TEST_F(PacedDisplayTest, SendsWhatIsPendingWhenItGoes) {
+  display_->Bell();
+  display_.reset();
+  ASSERT_EQ(writes_.size(), 1u);
+  EXPECT_EQ(writes_[0], "\a");
+}
+
+}  // namespace
+}  // namespace bw::platform
