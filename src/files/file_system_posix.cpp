@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "core/stop_wait.h"
+#include "core/termination.h"
 #include "files/file_system.h"
 #include "files/full_write_posix.h"
 #include "files/host_error_posix.h"
@@ -64,7 +66,16 @@ class PosixFileSystem final : public FileSystem {
 
   OpenResult Create(std::string_view canonicalPath) override { return OpenHostFile(canonicalPath, O_WRONLY | O_CREAT); }
 
+  // A pipe, a terminal or a device can keep a read waiting for as long as its
+  // writer likes; the wait happens where a request to terminate ends it, and
+  // the run then ends as between lines (no block of DIR.SAV is under way).
+  // A regular file's read never waits on another program, so it goes as before.
   TransferResult Read(FileHandle file, char* buffer, std::size_t size) override {
+    struct stat status {};
+    if (::fstat(Descriptor(file), &status) == 0 && !S_ISREG(status.st_mode) &&
+        !WaitUnlessStopped(Descriptor(file), ReadyFor::kReading)) {
+      CheckTermination();
+    }
     ssize_t count = Uninterrupted([&] { return ::read(Descriptor(file), buffer, size); });
     if (count < 0) return {0, FailureFromErrno(errno, HostCall::kTransfer)};
     return {static_cast<std::size_t>(count), FileFailure::kNone};
