@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "core/stop_wait.h"
-
 #include "output/buffered_sink.h"
 #include "output/standard_output.h"
 
