@@ -1,12 +1,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -79,6 +81,41 @@ Exit Wait(pid_t child) {
   if (WIFEXITED(status)) return {true, WEXITSTATUS(status)};
   return {false, WTERMSIG(status)};
 }
+
+// Waits for `child` to end, at most `bound`; a child still running then is
+// killed, so that a run that ignores its signal fails the test instead of
+// hanging it.
+std::optional<Exit> WaitAtMost(pid_t child, std::chrono::seconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const pid_t ended = waitpid(child, &status, WNOHANG);
+    if (ended == child) return WIFEXITED(status) ? Exit{true, WEXITSTATUS(status)} : Exit{false, WTERMSIG(status)};
+    if (ended < 0) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return std::nullopt;
+}
+
+// Waits, at most `bound`, until `holds` is true.
+bool WaitUntil(const std::function<bool()>& holds, std::chrono::seconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Bytes written into the pipe end `descriptor` and not read yet.
+int Unread(int descriptor) {
+  int count = -1;
+  return ioctl(descriptor, FIONREAD, &count) == 0 ? count : -1;
+}
+
+constexpr std::chrono::seconds kBound{30};
 
 // Starts the program in `directory` with standard input from /dev/null and
 // standard output on `output`.
@@ -329,6 +366,91 @@ TEST(SignalEnd, TerminationEndsALineThatNeverEnds) {
   EXPECT_TRUE(exit.exited) << "killed by signal " << exit.status;
   EXPECT_EQ(exit.status, 128 + SIGTERM);
   EXPECT_EQ(ReadFile(dir / "DIR.SAV"), "") << "opened and closed with no line written";
+}
+
+// A request to terminate while the run waits in the read of its list (a named
+// pipe whose writer pauses and keeps it open) ends that wait: no more of the
+// list is needed for it. The status is 128 + the signal, DIR.SAV holds exactly
+// the whole lines read before (a line still waiting for its end is not one),
+// and there is no report. The time from the signal to the end is printed.
+TEST(SignalEnd, ARequestEndsAReadThatWaits) {
+  struct Case {
+    const char* name;
+    int signal;
+    std::string unfinishedLine;  // sent after the whole lines, without its end
+  };
+  const Case cases[] = {
+      {"SIGTERM waiting for the end of a line", SIGTERM, "HALF.ZIP  1024 A line whose end"},
+      {"SIGTERM waiting for the next line", SIGTERM, ""},
+      {"SIGHUP waiting for the end of a line", SIGHUP, "HALF.ZIP"},
+      {"SIGHUP waiting for the next line", SIGHUP, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "BRNDL.CFG", Settings("UPLOADS.LST", "32"));
+    ASSERT_EQ(mkfifo((dir / "UPLOADS.LST").c_str(), 0600), 0);
+    const std::string output = dir / "stdout";
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(out, 0);
+    const pid_t child = Start(dir.path(), out);
+    close(out);
+    // The list is opened only after the signal handling is in place.
+    const int list = open((dir / "UPLOADS.LST").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(list, 0);
+    const std::vector<std::string> lines = {"ONE.ZIP    1024 02-01-93 The first archive of the list", kFilesLine,
+                                            "TWO.ZIP    2048 02-01-93 The second archive of the list"};
+    const std::string sent = Crlf(lines) + c.unfinishedLine;
+    ASSERT_EQ(write(list, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    // Everything sent has been taken: the run now waits for more.
+    EXPECT_TRUE(WaitUntil([&] { return Unread(list) == 0; }, kBound));
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(kill(child, c.signal), 0);
+    const std::optional<Exit> exit = WaitAtMost(child, kBound);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - signalled);
+    close(list);
+    ASSERT_TRUE(exit) << "the run did not end while its list stayed open";
+    std::printf("[ measured ] %s: %lld us from the signal to the end\n", c.name, static_cast<long long>(took.count()));
+    EXPECT_TRUE(exit->exited) << "killed by signal " << exit->status;
+    EXPECT_EQ(exit->status, 128 + c.signal);
+    EXPECT_EQ(ReadFile(dir / "DIR.SAV"), Crlf({lines[0], lines[2]}));
+    EXPECT_EQ(ReadFile(output).find(" in module "), std::string::npos) << "no report";
+  }
+}
+
+// Standard output into a pipe that nobody reads: the run waits in a write of
+// its screen text. A request to terminate ends that wait; DIR.SAV holds whole
+// lines of the list only, in order.
+TEST(SignalEnd, ARequestEndsAWriteToAStalledOutput) {
+  TempDir dir;
+  const std::string list = Crlf(Entries(20000));
+  WriteFile(dir / "BRNDL.CFG", Settings("UPLOADS.LST", "32"));
+  WriteFile(dir / "UPLOADS.LST", list);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+  const int capacity = fcntl(pipeEnds[0], F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
+  const pid_t child = Start(dir.path(), pipeEnds[1]);
+  close(pipeEnds[1]);
+  // The pipe holds most of what it can and the run sleeps: it waits for its
+  // reader (reading a regular file and copying it never sleeps that way).
+  const auto sleeping = [&] {
+    const std::string stat = ReadFile("/proc/" + std::to_string(child) + "/stat");
+    const std::size_t end = stat.rfind(") ");
+    return end != std::string::npos && stat.substr(end + 2, 1) == "S";
+  };
+  EXPECT_TRUE(WaitUntil([&] { return Unread(pipeEnds[0]) >= capacity / 2 && sleeping(); }, kBound));
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  const std::optional<Exit> exit = WaitAtMost(child, kBound);
+  close(pipeEnds[0]);
+  ASSERT_TRUE(exit) << "the run did not end while its output stalled";
+  EXPECT_TRUE(exit->exited) << "killed by signal " << exit->status;
+  EXPECT_EQ(exit->status, 128 + SIGTERM);
+  const std::string dirSav = ReadFile(dir / "DIR.SAV");
+  EXPECT_TRUE(list.starts_with(dirSav)) << "only lines of the list, in order";
+  EXPECT_TRUE(dirSav.empty() || dirSav.ends_with("\r\n")) << "whole lines only";
+  EXPECT_LT(dirSav.size(), list.size());
 }
 
 }  // namespace
