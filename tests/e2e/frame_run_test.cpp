@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -451,6 +452,103 @@ TEST(SignalEnd, ARequestEndsAWriteToAStalledOutput) {
   EXPECT_TRUE(list.starts_with(dirSav)) << "only lines of the list, in order";
   EXPECT_TRUE(dirSav.empty() || dirSav.ends_with("\r\n")) << "whole lines only";
   EXPECT_LT(dirSav.size(), list.size());
+}
+
+// A list whose run takes a while: entries, with a line left out now and then.
+std::string LongList() {
+  std::vector<std::string> lines;
+  for (const std::string& entry : Entries(3000)) {
+    lines.push_back(entry);
+    if (lines.size() % 7 == 0) lines.push_back(kFilesLine);
+  }
+  return Crlf(lines);
+}
+
+// What a run left: its status (128 + signal when a signal killed it), its
+// standard output and DIR.SAV.
+struct Left {
+  int status = -1;
+  std::string output;
+  std::optional<std::string> dirSav;
+};
+
+// Runs the program in a fresh directory on `list`, with `meanwhile` called
+// with the child's id once it has started; at most kBound.
+std::optional<Left> RunWith(const std::string& list, const std::function<void(pid_t)>& meanwhile) {
+  TempDir dir;
+  WriteFile(dir / "BRNDL.CFG", Settings("UPLOADS.LST", "32"));
+  WriteFile(dir / "UPLOADS.LST", list);
+  const std::string output = dir / "stdout";
+  const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0) return std::nullopt;
+  const pid_t child = Start(dir.path(), out);
+  close(out);
+  meanwhile(child);
+  const std::optional<Exit> exit = WaitAtMost(child, kBound);
+  if (!exit) return std::nullopt;
+  Left left{exit->exited ? exit->status : 128 + exit->status, ReadFile(output), std::nullopt};
+  if (FileExists(dir / "DIR.SAV")) left.dirSav = ReadFile(dir / "DIR.SAV");
+  return left;
+}
+
+// SIGTERM at random moments of a run, from before its signal handling is in
+// place to after its end: each run ends, with 143 (a killed one as well, as a
+// shell sees it) or as a finished run; DIR.SAV holds whole lines only.
+TEST(SignalEnd, ARequestAtAnyMomentEndsTheRun) {
+  const std::string list = LongList();
+  const auto undisturbed = RunWith(list, [](pid_t) {});
+  ASSERT_TRUE(undisturbed);
+  ASSERT_EQ(undisturbed->status, 0);
+  // How long a whole run takes here, so that the moments cover all of it.
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(RunWith(list, [](pid_t) {}));
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  std::mt19937 random(12);
+  std::uniform_int_distribution<long long> moment(0, span.count() * 5 / 4);
+  int stopped = 0;
+  for (int run = 0; run < 60; ++run) {
+    const long long at = moment(random);
+    SCOPED_TRACE("SIGTERM after " + std::to_string(at) + " us");
+    const auto left = RunWith(list, [&](pid_t child) {
+      std::this_thread::sleep_for(std::chrono::microseconds(at));
+      kill(child, SIGTERM);
+    });
+    ASSERT_TRUE(left) << "the run did not end";
+    if (left->status == 0) {
+      EXPECT_EQ(left->output, undisturbed->output);
+      EXPECT_EQ(left->dirSav, undisturbed->dirSav);
+      continue;
+    }
+    ++stopped;
+    EXPECT_EQ(left->status, 128 + SIGTERM);
+    const std::string dirSav = left->dirSav.value_or("");
+    EXPECT_TRUE(undisturbed->dirSav->starts_with(dirSav)) << "only lines of the list, in order";
+    EXPECT_TRUE(dirSav.empty() || dirSav.ends_with("\r\n")) << "whole lines only";
+  }
+  EXPECT_GT(stopped, 0) << "no moment fell inside a run";
+}
+
+// A storm of SIGWINCH and SIGCONT during a run changes nothing it leaves.
+TEST(SignalEnd, AStormOfWindowAndContinueSignalsChangesNothing) {
+  const std::string list = LongList();
+  const auto undisturbed = RunWith(list, [](pid_t) {});
+  ASSERT_TRUE(undisturbed);
+  int sent = 0;
+  const auto stormed = RunWith(list, [&](pid_t child) {
+    // Until the child has ended (it stays a zombie until waited for).
+    while (sent < 100000) {
+      const std::string stat = ReadFile("/proc/" + std::to_string(child) + "/stat");
+      const std::size_t end = stat.rfind(") ");
+      if (end == std::string::npos || stat.substr(end + 2, 1) == "Z") break;
+      kill(child, sent % 2 == 0 ? SIGWINCH : SIGCONT);
+      ++sent;
+    }
+  });
+  ASSERT_TRUE(stormed) << "the run did not end";
+  EXPECT_GT(sent, 10);
+  EXPECT_EQ(stormed->status, undisturbed->status);
+  EXPECT_EQ(stormed->output, undisturbed->output);
+  EXPECT_EQ(stormed->dirSav, undisturbed->dirSav);
 }
 
 }  // namespace
