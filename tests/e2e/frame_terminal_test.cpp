@@ -186,42 +186,35 @@ TEST_F(FrameOnTerminal, TerminationLeavesTheModesAsFound) {
   ExpectModesAsFound();
 }
 
-// On a terminal smaller than the screen's layout the first placement off it
-// fails, and the report names that placement by its offset: the summary's row
-// on 14 rows, after DIR.SAV was closed whole; the Found label on 40 columns,
-// before the list was opened.
-TEST(FrameOnSmallTerminal, ThePlacementOffTheTerminalIsReportedAtItsOffset) {
+// A terminal smaller than the screen changes nothing the run does: it shows
+// the top-left part of the 80 by 25 screen, the run ends as on 80 by 25, and
+// DIR.SAV is whole. (On a PC a screen too small was a mode the user chose; a
+// window's size is an accident of the moment.)
+TEST(FrameOnSmallTerminal, ASmallTerminalShowsTheTopLeftOfTheScreen) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed; the terminal runs cannot be checked";
   struct Case {
     int columns, rows;
-    std::string offset;
-    bool dirSavWritten;
   };
-  const std::string report = "Illegal function call in module BRNDLW1  at address ";
-  for (const Case& c : {Case{80, 14, "040E", true}, Case{40, 25, "02F2", false}}) {
+  const std::string list = Crlf(
+      {"ONE.ZIP  1024 A tool", "     " + std::string(26, ' ') + "Files: two of them", "TWO.ZIP  2048 Another tool"});
+  for (const Case& c : {Case{80, 14}, Case{40, 25}, Case{60, 20}}) {
     const std::string size = std::to_string(c.columns) + "x" + std::to_string(c.rows);
     SCOPED_TRACE(size);
     TempDir dir;
     TmuxPane pane;
     WriteFile(dir / "BRNDL.CFG", "UPLOADS.LST\r\n32\r\nF\r\n");
-    WriteFile(dir / "UPLOADS.LST", Crlf({"ONE.ZIP  1024 A tool"}));
-    ASSERT_TRUE(pane.Start(Quoted(ProgramPath()) + " < /dev/null", dir.path(), c.columns, c.rows)) << pane.Error();
+    WriteFile(dir / "UPLOADS.LST", list);
+    ASSERT_TRUE(pane.Start(Quoted(ProgramPath()) + " < /dev/null 2> note", dir.path(), c.columns, c.rows))
+        << pane.Error();
     ASSERT_EQ(pane.Format("#{pane_width}x#{pane_height}"), size);
     ASSERT_TRUE(pane.WaitForEnd(kPatience)) << "the run did not end";
-    EXPECT_EQ(pane.ExitStatus(), 5);
-    // The report may wrap: the rows, each filled out to the width, one after another.
-    std::string shown;
-    for (std::string row : pane.Screen()) {
-      row.resize(static_cast<std::size_t>(c.columns), ' ');
-      shown += row;
-    }
-    const std::size_t at = shown.find(report);
-    ASSERT_NE(at, std::string::npos) << shown;
-    EXPECT_EQ(shown.substr(at + report.size() + 4, 5), ":" + c.offset) << shown.substr(at);
-    EXPECT_EQ(FileExists(dir / "DIR.SAV"), c.dirSavWritten);
-    if (c.dirSavWritten) {
-      EXPECT_EQ(ReadFile(dir / "DIR.SAV"), Crlf({"ONE.ZIP  1024 A tool"}));
-    }
+    EXPECT_EQ(pane.ExitStatus(), 0);
+    EXPECT_EQ(ReadFile(dir / "DIR.SAV"), Crlf({"ONE.ZIP  1024 A tool", "TWO.ZIP  2048 Another tool"}));
+    const std::vector<std::string> shown = pane.Screen();
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[2].substr(0, std::min<std::size_t>(shown[2].size(), 46)),
+              std::string(std::string(29, ' ') + "Brindlewheat v1.0").substr(0, static_cast<std::size_t>(c.columns)));
+    EXPECT_NE(ReadFile(dir / "note").find("showed only part of the status screen"), std::string::npos);
   }
 }
 
