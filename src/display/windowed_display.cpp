@@ -99,8 +99,10 @@ void WindowedDisplay::ClearRows(int firstRow, int lastRow) {
   std::fill(Row(firstRow), Row(lastRow) + kColumns, kBlank);
   if (firstRow == 1 && lastRow == kRows) cleared_ = true;
   if (firstRow > viewRows_) return;
-  // Clearing the whole screen clears the whole terminal (the view's rows, all of them).
-  view_->ClearRows(firstRow, std::min(lastRow, viewRows_));
+  // Clearing the whole screen clears the whole terminal (the view's rows, all
+  // of them, also those below the screen's 25 on a taller window).
+  view_->ClearRows(firstRow,
+                   cleared_ && firstRow == 1 && lastRow == kRows ? view_->Rows() : std::min(lastRow, viewRows_));
 }
 
 void WindowedDisplay::ScrollUp(int firstRow, int lastRow) {

@@ -1,10 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,9 +154,9 @@ TEST(WindowSize, TheRunNeverDependsOnTheTerminalSize) {
     bool showsAll;  // every drawn cell visible: no note on standard error
   };
   const Case cases[] = {
-      {"40x10", {10, 40}, std::nullopt, false},      {"60x20", {20, 60}, std::nullopt, false},
-      {"80x24", {24, 80}, std::nullopt, true},       {"80x25", {25, 80}, std::nullopt, true},
-      {"132x43", {43, 132}, std::nullopt, true},     {"80x25 resized to 60x20", {25, 80}, Size{20, 60}, false},
+      {"40x10", {10, 40}, std::nullopt, false},  {"60x20", {20, 60}, std::nullopt, false},
+      {"80x24", {24, 80}, std::nullopt, true},   {"80x25", {25, 80}, std::nullopt, true},
+      {"132x43", {43, 132}, std::nullopt, true}, {"80x25 resized to 60x20", {25, 80}, Size{20, 60}, false},
   };
   const std::string list = ScreenFillingList();
   const std::size_t resizeAfter = list.find("\r\n") + 2;
