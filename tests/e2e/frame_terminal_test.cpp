@@ -19,7 +19,7 @@
 namespace bw::e2e {
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(60);
+constexpr auto kPatience = std::chrono::seconds(30);
 const std::string kIndent31(31, ' ');
 // 62 bytes: the report line, 61 bytes, leaves its last byte on row 8.
 const std::string kFilesLine = kIndent31 + "Files: 14 files in this archive";
