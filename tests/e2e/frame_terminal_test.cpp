@@ -186,6 +186,46 @@ TEST_F(FrameOnTerminal, TerminationLeavesTheModesAsFound) {
   ExpectModesAsFound();
 }
 
+// A stop and a continue that reach a run in the foreground with no shell in
+// between (kill -STOP, kill -CONT): the handler of SIGCONT takes the terminal
+// again, but the modes put back at the end are still the ones found at start,
+// not the program's own raw ones.
+TEST_F(FrameOnTerminal, AContinueInTheForegroundKeepsTheModesFound) {
+  WriteFile(dir / "BRNDL.CFG", "UPLOADS.LST\r\n32\r\nF\r\n");
+  ASSERT_EQ(mkfifo((dir / "UPLOADS.LST").c_str(), 0600), 0);
+  ASSERT_TRUE(Start(BetweenModeReadings("sh -c 'echo $$ > program.pid; exec \"$0\"' " + Quoted(ProgramPath()))))
+      << pane.Error();
+  const int list = open((dir / "UPLOADS.LST").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(list, 0);
+  const std::string firstPart = Crlf(Entries(20));
+  EXPECT_EQ(write(list, firstPart.data(), firstPart.size()), static_cast<ssize_t>(firstPart.size()));
+  const pid_t program = static_cast<pid_t>(std::atoi(ReadFile(dir / "program.pid").c_str()));
+  ASSERT_GT(program, 0);
+  const auto state = [&] {
+    const std::string stat = ReadFile("/proc/" + std::to_string(program) + "/stat");
+    const std::size_t end = stat.rfind(") ");
+    return end == std::string::npos ? std::string() : stat.substr(end + 2, 1);
+  };
+  const auto waitFor = [&](const std::string& wanted) {
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (state() != wanted && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return state() == wanted;
+  };
+  ASSERT_EQ(kill(program, SIGSTOP), 0);
+  EXPECT_TRUE(waitFor("T")) << "stopped";
+  ASSERT_EQ(kill(program, SIGCONT), 0);
+  EXPECT_TRUE(waitFor("S")) << "waiting for its list again";
+  const std::string secondPart = Crlf(Entries(20, 20));
+  EXPECT_EQ(write(list, secondPart.data(), secondPart.size()), static_cast<ssize_t>(secondPart.size()));
+  close(list);
+  ASSERT_TRUE(pane.WaitForEnd(kPatience));
+  EXPECT_EQ(pane.ExitStatus(), 0);
+  EXPECT_EQ(ReadFile(dir / "DIR.SAV"), firstPart + secondPart);
+  ExpectModesAsFound();
+}
+
 // A terminal smaller than the screen changes nothing the run does: it shows
 // the top-left part of the 80 by 25 screen, the run ends as on 80 by 25, and
 // DIR.SAV is whole. (On a PC a screen too small was a mode the user chose; a
