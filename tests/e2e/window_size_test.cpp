@@ -143,21 +143,18 @@ std::string ScreenFillingList() {
                "MIDDLE.ZIP " + std::string(300, 'y'), "LAST.ZIP  1024 02-01-93 The last one"});
 }
 
-// The same run on terminals of every size leaves the same DIR.SAV, status and
-// report line; the terminal shows the top-left part of the 80 by 25 screen.
-TEST(WindowSize, TheRunNeverDependsOnTheTerminalSize) {
+struct SizeCase {
+  const char* name;
+  Size size;
+  std::optional<Size> resizeTo;
+  bool showsAll;  // every drawn cell visible: no note on standard error
+};
+
+// The same run on each terminal of `cases` leaves the same DIR.SAV, status and
+// report line as on 80 by 25; the terminal shows the top-left part of the 80
+// by 25 screen, and no cursor placement reaches beyond it.
+void ExpectTheRunOf80x25(const std::vector<SizeCase>& cases) {
   const Size standard{25, 80};
-  struct Case {
-    const char* name;
-    Size size;
-    std::optional<Size> resizeTo;
-    bool showsAll;  // every drawn cell visible: no note on standard error
-  };
-  const Case cases[] = {
-      {"40x10", {10, 40}, std::nullopt, false},  {"60x20", {20, 60}, std::nullopt, false},
-      {"80x24", {24, 80}, std::nullopt, true},   {"80x25", {25, 80}, std::nullopt, true},
-      {"132x43", {43, 132}, std::nullopt, true}, {"80x25 resized to 60x20", {25, 80}, Size{20, 60}, false},
-  };
   const std::string list = ScreenFillingList();
   const std::size_t resizeAfter = list.find("\r\n") + 2;
   for (const char* column : {"32", "0"}) {
@@ -168,7 +165,7 @@ TEST(WindowSize, TheRunNeverDependsOnTheTerminalSize) {
     ASSERT_EQ(referenceScreen.Error(), "");
     const bool fails = std::string(column) == "0";
     EXPECT_EQ(reference.status, fails ? 5 : 0);
-    for (const Case& c : cases) {
+    for (const SizeCase& c : cases) {
       SCOPED_TRACE(c.name);
       // A resize comes while the run waits after its first line.
       const TerminalRun run = RunOnTerminal(Settings(column), list, c.size, c.resizeTo, resizeAfter);
@@ -204,6 +201,20 @@ TEST(WindowSize, TheRunNeverDependsOnTheTerminalSize) {
       }
     }
   }
+}
+
+TEST(WindowSize, EveryTerminalSizeGivesTheRunOf80x25) {
+  ExpectTheRunOf80x25({{"40x10", {10, 40}, std::nullopt, false},
+                       {"60x20", {20, 60}, std::nullopt, false},
+                       {"80x24", {24, 80}, std::nullopt, true},
+                       {"80x25", {25, 80}, std::nullopt, true},
+                       {"132x43", {43, 132}, std::nullopt, true}});
+}
+
+// The terminal shrinks while the run waits after its first line: the next
+// frame paints the whole screen again for the new size.
+TEST(WindowSize, AResizeDuringTheRunIsFollowed) {
+  ExpectTheRunOf80x25({{"80x25 resized to 60x20", {25, 80}, Size{20, 60}, false}});
 }
 
 }  // namespace
