@@ -30,7 +30,9 @@ struct OnWindow {
               return next;
             }) {}
 
-  void Write(int row, int column, const std::string& text) { display.WriteCells(row, column, text.data(), text.size()); }
+  void Write(int row, int column, const std::string& text) {
+    display.WriteCells(row, column, text.data(), text.size());
+  }
 
   MemoryDisplay* view = nullptr;
   int views = 0;
@@ -131,10 +133,14 @@ TEST(WindowedDisplay, TheNoteNamesASizeThatShowsAllThatWasDrawn) {
       {"80x25 shows all", {25, 80}, std::nullopt, ""},
       {"80x24 shows rows 1 to 16", {24, 80}, std::nullopt, ""},
       {"132x43 shows all", {43, 132}, std::nullopt, ""},
-      {"60x20 cuts the labels", {20, 60}, std::nullopt,
+      {"60x20 cuts the labels",
+       {20, 60},
+       std::nullopt,
        "brindlewheat: a terminal of 60x20 showed only part of the status screen; one of 65x16 or larger shows all of "
        "it\n"},
-      {"shrunk after drawing", {25, 80}, WindowSize{12, 80},
+      {"shrunk after drawing",
+       {25, 80},
+       WindowSize{12, 80},
        "brindlewheat: a terminal of 80x12 showed only part of the status screen; one of 65x16 or larger shows all of "
        "it\n"},
   };
