@@ -27,7 +27,10 @@ auto Uninterrupted(Call call) {
 OpenResult OpenHostFile(std::string_view canonicalPath, int flags) {
   HostPath host = ResolveHostPath(canonicalPath);
   if (host.failure != FileFailure::kNone) return {-1, host.failure};
-  int file = Uninterrupted([&] { return ::open(host.path.c_str(), flags | O_CLOEXEC, 0666); });
+  // Opening a named pipe waits for its writer; a request to terminate that
+  // interrupts the wait ends the run there.
+  int file = -1;
+  while ((file = ::open(host.path.c_str(), flags | O_CLOEXEC, 0666)) < 0 && errno == EINTR) CheckTermination();
   if (file < 0) return {-1, FailureFromErrno(errno, (flags & O_CREAT) != 0 ? HostCall::kCreate : HostCall::kOpen)};
   return {file, FileFailure::kNone};
 }

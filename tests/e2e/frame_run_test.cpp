@@ -420,6 +420,33 @@ TEST(SignalEnd, ARequestEndsAReadThatWaits) {
   }
 }
 
+// A list that is a named pipe nobody has opened for writing yet: the opening
+// waits, and a request to terminate ends that wait too.
+TEST(SignalEnd, ARequestEndsAnOpeningThatWaitsForAWriter) {
+  TempDir dir;
+  WriteFile(dir / "BRNDL.CFG", Settings("UPLOADS.LST", "32"));
+  ASSERT_EQ(mkfifo((dir / "UPLOADS.LST").c_str(), 0600), 0);
+  const std::string output = dir / "stdout";
+  const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(out, 0);
+  const pid_t child = Start(dir.path(), out);
+  close(out);
+  // Settings read from a regular file and output into one: the only sleep of
+  // the run is the opening of its list.
+  const auto sleeping = [&] {
+    const std::string stat = ReadFile("/proc/" + std::to_string(child) + "/stat");
+    const std::size_t end = stat.rfind(") ");
+    return end != std::string::npos && stat.substr(end + 2, 1) == "S";
+  };
+  EXPECT_TRUE(WaitUntil(sleeping, kBound));
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  const std::optional<Exit> exit = WaitAtMost(child, kBound);
+  ASSERT_TRUE(exit) << "the run did not end while its list had no writer";
+  EXPECT_TRUE(exit->exited) << "killed by signal " << exit->status;
+  EXPECT_EQ(exit->status, 128 + SIGTERM);
+  EXPECT_FALSE(FileExists(dir / "DIR.SAV")) << "the list is opened before DIR.SAV";
+}
+
 // Standard output into a pipe that nobody reads: the run waits in a write of
 // its screen text. A request to terminate ends that wait; DIR.SAV holds whole
 // lines of the list only, in order.
