@@ -1,5 +1,8 @@
+#include <cstdio>
 #include <memory>
+#include <string>
 
+#include "app/command_line.h"
 #include "app/program.h"
 #include "display/display.h"
 #include "display/hidden_display.h"
@@ -11,7 +14,9 @@
 #include "screen/status_screen.h"
 #include "textfile/text_files.h"
 
-// The program entry. No command line is read.
+// The program entry. The command line is read for --help and --version
+// only, before anything else: neither touches a file or a terminal mode.
+// Any other argument is ignored, as before, and a line after the end says so.
 //
 // There is no operating-system version to check on this host: every system it
 // builds for has the file and terminal services the program uses.
@@ -21,7 +26,13 @@
 // error, a medium that went away) comes back as the failure of that very
 // operation, which the text-file layer turns into its RunError at once, with
 // no retry.
-int main() {
+int main(int argc, char** argv) {
+  const bw::CommandLine commandLine = bw::ReadCommandLine(argc, argv);
+  if (commandLine.request != bw::Request::kRun) {
+    const std::string text = commandLine.request == bw::Request::kHelp ? bw::UsageText() : bw::VersionText();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   auto fileSystem = bw::platform::MakeHostFileSystem();
   bw::TextFiles files(*fileSystem);
 
@@ -43,5 +54,5 @@ int main() {
   bw::Console console(*display, *standardOutput, outputIsConsole);
   bw::StatusScreen statusScreen(console);
 
-  return bw::RunProgram({files, console, statusScreen, *process, *standardOutput, *standardError});
+  return bw::RunProgram({files, console, statusScreen, *process, *standardOutput, *standardError, commandLine.ignored});
 }

@@ -103,7 +103,13 @@ TEST_F(FrameOnTerminal, ReportUnderTheStatusScreenThenThePromptAndOneKey) {
   EXPECT_EQ(report.size(), kFilesLine.size()) << report;
   EXPECT_EQ(screen[8], "");
   EXPECT_EQ(screen[9], kPrompt);
-  for (std::size_t row = 10; row < screen.size(); ++row) EXPECT_EQ(screen[row], "") << "row " << row + 1;
+  // Below the prompt, once the terminal is put back, the lines on standard
+  // error that explain the report; then nothing.
+  std::size_t row = 10;
+  EXPECT_TRUE(screen[row].starts_with("brindlewheat: the marker column in BRNDL.CFG comes to 0")) << screen[row];
+  while (row < screen.size() && !screen[row].empty()) ++row;
+  EXPECT_GT(row, 11u) << "a hint and what DIR.SAV holds follow";
+  for (; row < screen.size(); ++row) EXPECT_EQ(screen[row], "") << "row " << row + 1;
   EXPECT_EQ(ReadFile(dir / "DIR.SAV"), Crlf({"ONE.ZIP  1024 A tool"}));
   ExpectModesAsFound();
 }
@@ -118,7 +124,10 @@ TEST_F(FrameOnTerminal, NoPromptWithStandardInputFromAFile) {
   const std::vector<std::string> screen = pane.Screen();
   ASSERT_EQ(screen.size(), 25u) << pane.Error();
   EXPECT_TRUE(screen[7].starts_with("Illegal function call in module BRNDLW1  at address ")) << screen[7];
-  for (std::size_t row = 8; row < screen.size(); ++row) EXPECT_EQ(screen[row], "") << "row " << row + 1;
+  std::size_t row = 8;
+  EXPECT_TRUE(screen[row].starts_with("brindlewheat: ")) << "the explanation on standard error: " << screen[row];
+  while (row < screen.size() && !screen[row].empty()) ++row;
+  for (; row < screen.size(); ++row) EXPECT_EQ(screen[row], "") << "row " << row + 1;
 }
 
 // The list comes through a named pipe, so the run is certainly under way when
@@ -205,7 +214,10 @@ TEST(FrameOnSmallTerminal, ThePlacementOffTheTerminalIsReportedAtItsOffset) {
     TmuxPane pane;
     WriteFile(dir / "BRNDL.CFG", "UPLOADS.LST\r\n32\r\nF\r\n");
     WriteFile(dir / "UPLOADS.LST", Crlf({"ONE.ZIP  1024 A tool"}));
-    ASSERT_TRUE(pane.Start(Quoted(ProgramPath()) + " < /dev/null", dir.path(), c.columns, c.rows)) << pane.Error();
+    // Standard error goes to a file: where the terminal's cursor stands after
+    // a run on a terminal this small is not what this test checks.
+    ASSERT_TRUE(pane.Start(Quoted(ProgramPath()) + " < /dev/null 2>stderr.txt", dir.path(), c.columns, c.rows))
+        << pane.Error();
     ASSERT_EQ(pane.Format("#{pane_width}x#{pane_height}"), size);
     ASSERT_TRUE(pane.WaitForEnd(kPatience)) << "the run did not end";
     EXPECT_EQ(pane.ExitStatus(), 5);
