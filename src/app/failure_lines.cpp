@@ -94,10 +94,11 @@ Explained Settings(const RunError& error, const FailureDetail& detail) {
   const std::string name = "BRNDL.CFG" + HostPart(detail);
   switch (error.code) {
     case ErrorCode::kFileNotFound: {
-      std::string where = detail.workingDirectory.empty() ? "the working directory" : Printable(detail.workingDirectory);
-      Explained explained{"no BRNDL.CFG in " + where + ReasonPart(detail) +
-                              "; the settings are read from the current directory",
-                          "run the program from the directory that holds BRNDL.CFG"};
+      std::string where =
+          detail.workingDirectory.empty() ? "the working directory" : Printable(detail.workingDirectory);
+      Explained explained{
+          "no BRNDL.CFG in " + where + ReasonPart(detail) + "; the settings are read from the current directory",
+          "run the program from the directory that holds BRNDL.CFG"};
       if (!detail.nearName.empty()) {
         explained.hint = "that directory holds " + Quoted(detail.nearName) + ": rename it to BRNDL.CFG";
       }
@@ -184,8 +185,8 @@ Explained Explain(const RunError& error, bool whileReadingSettings) {
   const FailureDetail& detail = error.detail ? *error.detail : kNothing;
   if (whileReadingSettings) return Settings(error, detail);
   // A failure of no file (the marker column), in its layer's own words.
-  if (detail.fileNumber == 0 && detail.typed.empty() && !detail.cause.empty() && error.code != ErrorCode::kBadFileName &&
-      error.code != ErrorCode::kDeviceUnavailable) {
+  if (detail.fileNumber == 0 && detail.typed.empty() && !detail.cause.empty() &&
+      error.code != ErrorCode::kBadFileName && error.code != ErrorCode::kDeviceUnavailable) {
     return {detail.cause, detail.hint};
   }
   if (detail.fileNumber == kDirSavFileNumber) return DirSav(error, detail);
@@ -236,8 +237,8 @@ std::vector<std::string> LineFeedWarnings(const std::vector<LineFeedNote>& notes
     const std::string unit = note.opening == 0 ? "entry " : "line ";
     lines.push_back(Lead("warning: " + name + " holds " + std::to_string(note.count) +
                          (note.count == 1 ? " lone LF" : " lone LFs") + ", which end no line; the first joined " +
-                         unit + std::to_string(note.firstItem) + " to what follows it. Give it CR LF line ends: " +
-                         WithFix(name)));
+                         unit + std::to_string(note.firstItem) +
+                         " to what follows it. Give it CR LF line ends: " + WithFix(name)));
   }
   return lines;
 }

@@ -104,6 +104,11 @@ std::string ShapedName(std::string_view raw) {
   }
   std::string text;
   for (char byte : raw) {
+    if (byte == ':') {
+      RaiseBadName("the name \"" + Printable(raw) +
+                   "\" holds a colon, which may stand only after a drive letter (a device name such as CONS: names "
+                   "no file here)");
+    }
     if (IsForbidden(byte)) {
       RaiseBadName("the name \"" + Printable(raw) + "\" holds the byte \"" + Printable(std::string_view(&byte, 1)) +
                    "\", which a name may not hold (none of \" + , : ; < = > [ ] | or a control byte)");
