@@ -142,9 +142,12 @@ Explained List(const RunError& error, const FailureDetail& detail) {
       return {"the list's path in BRNDL.CFG is no DOS file name: " + detail.cause, detail.hint};
     case ErrorCode::kDeviceUnavailable:
       if (detail.cause.empty()) {
-        return {"the list's path " + typed + " names a drive that does not exist; only C:, the host's root, exists",
-                "write the path without a drive letter, from the working directory, or as C:\\ and the path from "
-                "the root"};
+        std::string drive =
+            detail.typed.size() >= 2 && detail.typed[1] == ':' ? detail.typed.substr(0, 2) : "its drive";
+        return {"the list's path " + typed + " names a drive that does not exist: no drive " + Printable(drive) +
+                    " on this host",
+                "on Linux only C: exists, the root directory: write the path from the working directory, or as "
+                "C:\\ and the path from the root"};
       }
       return {"the list's path in BRNDL.CFG names another drive: " + detail.cause, detail.hint};
     case ErrorCode::kFileNotFound:

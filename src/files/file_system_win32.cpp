@@ -6,6 +6,7 @@
 #include "files/file_system.h"
 #include "files/host_error_win32.h"
 #include "files/host_path_win32.h"
+#include "files/near_name.h"
 
 namespace bw::platform {
 namespace {
@@ -30,6 +31,33 @@ std::string ReasonText(DWORD error) {
   return words + " (GetLastError " + std::to_string(error) + ")";
 }
 
+std::string WorkingDirectoryName() {
+  const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return {};
+  std::wstring directory(size, L'\0');
+  const DWORD length = ::GetCurrentDirectoryW(size, directory.data());
+  directory.resize(length < size ? length : 0);
+  return PathBytesFromWide(directory);
+}
+
+// An entry of the directory of `path` nearly equal to its last name, noted
+// while the directory is at hand (see IsNearName); empty when none is.
+std::string NearNameOf(const std::wstring& path) {
+  const std::size_t separator = path.find_last_of(L"\\/");
+  const std::wstring directory = separator == std::wstring::npos ? L"." : path.substr(0, separator);
+  const std::string name = PathBytesFromWide(separator == std::wstring::npos ? path : path.substr(separator + 1));
+  WIN32_FIND_DATAW entry{};
+  HANDLE search = ::FindFirstFileW((directory + L"\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return {};
+  std::string nearName;
+  do {
+    const std::string candidate = PathBytesFromWide(entry.cFileName);
+    if (IsNearName(candidate, name) && (nearName.empty() || candidate < nearName)) nearName = candidate;
+  } while (::FindNextFileW(search, &entry));
+  ::FindClose(search);
+  return nearName;
+}
+
 // No lock, and others may read and write the file meanwhile, as on the PC
 // without SHARE. A directory cannot be opened this way (that would take
 // FILE_FLAG_BACKUP_SEMANTICS): Windows refuses it with access denied.
@@ -38,6 +66,7 @@ OpenResult OpenHostFile(std::string_view canonicalPath, DWORD access, DWORD disp
   WideHostPath host = ResolveHostPath(canonicalPath);
   if (host.failure != FileFailure::kNone) {
     note = {};
+    note.workingDirectory = WorkingDirectoryName();
     return {-1, host.failure};
   }
   HANDLE file = ::CreateFileW(host.path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
@@ -47,6 +76,8 @@ OpenResult OpenHostFile(std::string_view canonicalPath, DWORD access, DWORD disp
     note = {};
     note.hostPath = PathBytesFromWide(host.path);
     note.reason = ReasonText(error);
+    note.workingDirectory = WorkingDirectoryName();
+    if (error == ERROR_FILE_NOT_FOUND) note.nearName = NearNameOf(host.path);
     return {-1, FailureFromWin32Error(error, call)};
   }
   hostPath = PathBytesFromWide(host.path);

@@ -9,6 +9,7 @@
 
 #include "core/ascii.h"
 #include "files/host_error_posix.h"
+#include "files/near_name.h"
 
 namespace bw::platform {
 namespace {
@@ -94,21 +95,6 @@ std::string StartDirectory(std::string_view& rooted) {
   std::string climb = "..";
   for (std::size_t up = components.size() - match.depth; up > 1; --up) climb += "/..";
   return climb;
-}
-
-std::string_view WithoutBlanksAround(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-// Whether `candidate` is what a person who meant `name` may have made: the
-// name with blanks around it, or with an extension more ("brndl.cfg.txt"),
-// in any case of a to z.
-bool IsNearName(std::string_view candidate, std::string_view name) {
-  if (AsciiCaseBlindEqual(WithoutBlanksAround(candidate), name)) return true;
-  return candidate.size() > name.size() + 1 && candidate[name.size()] == '.' &&
-         AsciiCaseBlindEqual(candidate.substr(0, name.size()), name);
 }
 
 // The byte-wise smallest entry of `directory` whose name equals `name` with

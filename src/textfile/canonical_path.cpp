@@ -65,6 +65,10 @@ bool IsForbidden(char byte) {
   RaiseRunError(ErrorCode::kBadFileName, std::move(detail));
 }
 
+constexpr const char* kOtherDriveHint =
+    "on Linux only C: exists, the root directory: write the path from the working directory, or as C:\\ and the path "
+    "from the root";
+
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 /// The current directory of the form's drive, split into its components.
@@ -73,9 +77,8 @@ void InheritCurrentDirectory(Form& form, platform::FileSystem& fileSystem) {
   std::optional<std::string> directory = fileSystem.CurrentDirectory(form.drive);
   if (!directory) {
     FailureDetail detail;
-    detail.cause = std::string("there is no drive ") + form.drive + ": on this host; only C:, the host's root, exists";
-    detail.hint =
-        "write the path without a drive letter, from the working directory, or as C:\\ and the path from the root";
+    detail.cause = std::string("there is no drive ") + form.drive + ": on this host";
+    detail.hint = kOtherDriveHint;
     RaiseRunError(ErrorCode::kDeviceUnavailable, std::move(detail));
   }
   std::string_view rest = *directory;

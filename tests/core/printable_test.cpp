@@ -22,7 +22,8 @@ TEST(Printable, ShowsOnlyPrintableAsciiAndCutsPastTheLimit) {
       {" ~", " ~"},
       {std::string(80, 'a'), std::string(80, 'a')},
       {std::string(81, 'a'), std::string(80, 'a') + "[... 81 bytes]"},
-      {std::string(10'000'000, '\x1B'), [] {
+      {std::string(10'000'000, '\x1B'),
+       [] {
          std::string shown;
          for (int i = 0; i < 80; ++i) shown += "\\x1B";
          return shown + "[... 10000000 bytes]";

@@ -89,10 +89,10 @@ std::vector<ExplainedFailure> Failures() {
   return {
       {"no BRNDL.CFG", [list](const TempDir& dir) { WriteFile(dir / "UPLOADS.LST", list); }, 53, "BRNDL.CFG",
        "current directory"},
-      {"only brndl.cfg.txt", [](const TempDir& dir) { WriteFile(dir / "brndl.cfg.txt", Settings("UPLOADS.LST")); },
-       53, "\"brndl.cfg.txt\"", "rename"},
-      {"only BRNDL.CFG with a blank", [](const TempDir& dir) { WriteFile(dir / "BRNDL.CFG ", Settings("A.LST")); },
-       53, "\"BRNDL.CFG \"", "rename"},
+      {"only brndl.cfg.txt", [](const TempDir& dir) { WriteFile(dir / "brndl.cfg.txt", Settings("UPLOADS.LST")); }, 53,
+       "\"brndl.cfg.txt\"", "rename"},
+      {"only BRNDL.CFG with a blank", [](const TempDir& dir) { WriteFile(dir / "BRNDL.CFG ", Settings("A.LST")); }, 53,
+       "\"BRNDL.CFG \"", "rename"},
       {"BRNDL.CFG with LF line ends", withList("UPLOADS.LST\n32\nB\n"), 62, "BRNDL.CFG", "unix2dos BRNDL.CFG"},
       {"BRNDL.CFG with two entries", withList("UPLOADS.LST\r\n32\r\n"), 62, "BRNDL.CFG", "entry 3"},
       {"BRNDL.CFG empty", withList(""), 62, "BRNDL.CFG", "empty"},
@@ -104,12 +104,14 @@ std::vector<ExplainedFailure> Failures() {
       {"a forbidden byte", withList(Settings("UP+LOADS.LST")), 64, "UP+LOADS.LST", "may not hold"},
       {"a control byte", withList(Settings("UP\x1B[2JLOADS.LST")), 64, "UP\\x1B[2JLOADS.LST", "may not hold"},
       {"a device name", withList(Settings("CONS:")), 64, "CONS:", "device"},
-      {"longer than 128 bytes", withList(Settings("DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\"
-                                                  "DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\"
-                                                  "DIRECTRY\\UPLOADS.LST")),
+      {"longer than 128 bytes",
+       withList(Settings("DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\"
+                         "DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\"
+                         "DIRECTRY\\UPLOADS.LST")),
        64, "128", "limit"},
-      {"drive D: from its root", withList(Settings("D:\\UPLOADS.LST")), 68, "D:", "only C:"},
-      {"drive D: relative", withList(Settings("D:UPLOADS.LST")), 68, "D:", "only C:"},
+      {"drive Q: from its root", withList(Settings("Q:\\UPLOADS.LST")), 68,
+       "no drive Q:", "from the working directory"},
+      {"drive Q: relative", withList(Settings("Q:UPLOADS.LST")), 68, "no drive Q:", "from the working directory"},
       {"the list missing", withList(Settings("MISSING.LST")), 53, "MISSING.LST", "not there"},
       {"a directory missing, cut to 8.3", withList(Settings("LongDirectoryName\\UPLOADS.LST")), 76, "LONGDIRE.CTO",
        "through the working directory"},
@@ -173,8 +175,8 @@ TEST(ExplainedFailure, StandardErrorSaysWhatFailedAndTheReportStays) {
 TEST(ExplainedFailure, TheLastLineSaysWhatDirSavHolds) {
   TempDir dir;
   WriteFile(dir / "BRNDL.CFG", Settings("UPLOADS.LST", "0"));
-  WriteFile(dir / "UPLOADS.LST", "ONE.ZIP  1024 A tool\r\nTWO.ZIP  2048 Another\r\n" + std::string(10, ' ') +
-                                     std::string(30, 'x') + "\r\n");
+  WriteFile(dir / "UPLOADS.LST",
+            "ONE.ZIP  1024 A tool\r\nTWO.ZIP  2048 Another\r\n" + std::string(10, ' ') + std::string(30, 'x') + "\r\n");
   const RunResult result = RunIn(dir.path());
   EXPECT_EQ(result.exitStatus, 5);
   const std::vector<std::string> own = OwnLines(result.errors);
@@ -202,9 +204,14 @@ TEST(LineFeedWarning, ComesAfterAGoodRunWithTheCountTheFirstLineAndTheFix) {
     if (byte != '\r') allLf += byte;
   }
   const Warned cases[] = {
-      {"the list with LF line ends", Settings("UPLOADS.LST"), allLf, {"UPLOADS.LST", "35 lone LFs", "line 1", "unix2dos UPLOADS.LST"}},
+      {"the list with LF line ends",
+       Settings("UPLOADS.LST"),
+       allLf,
+       {"UPLOADS.LST", "35 lone LFs", "line 1", "unix2dos UPLOADS.LST"}},
       {"one LF among CR LFs", Settings("UPLOADS.LST"), oneLf, {"UPLOADS.LST", "1 lone LF,", "line 5", "sed -i"}},
-      {"an entry appended with echo", Settings("UPLOADS.LST"), list + "LATE.ZIP  100 appended\n",
+      {"an entry appended with echo",
+       Settings("UPLOADS.LST"),
+       list + "LATE.ZIP  100 appended\n",
        {"UPLOADS.LST", "1 lone LF,", "line 36"}},
       {"BRNDL.CFG's last line with LF", "UPLOADS.LST\r\n32\r\nB\n", list, {"BRNDL.CFG", "1 lone LF,", "entry 3"}},
   };
@@ -241,7 +248,7 @@ struct OptionRun {
 // the directory holds: nothing is read, created or changed there.
 TEST(CommandLine, HelpAndVersionTouchNothing) {
   const OptionRun runs[] = {
-      {{"--help"}, "Usage: brindlewheat"}, {{"-h"}, "Usage: brindlewheat"},      {{"--version"}, "brindlewheat "},
+      {{"--help"}, "Usage: brindlewheat"}, {{"-h"}, "Usage: brindlewheat"},          {{"--version"}, "brindlewheat "},
       {{"-V"}, "brindlewheat "},           {{"x", "--help"}, "Usage: brindlewheat"},
   };
   for (const bool withFiles : {false, true}) {
