@@ -11,7 +11,14 @@ constexpr int kSettingsFileNumber = 10;
 constexpr int kDirSavFileNumber = 11;
 constexpr std::string_view kLineEndFix = "unix2dos FILE, or sed -i 's/$/\\r/' FILE";
 
-std::string Quoted(std::string_view bytes) { return "\"" + Printable(bytes) + "\""; }
+// Built by appending: GCC 12 warns falsely (-Wrestrict) about the inlined
+// `"\"" + std::string&&`.
+std::string Quoted(std::string_view bytes) {
+  std::string quoted(1, '"');
+  quoted += Printable(bytes);
+  quoted += '"';
+  return quoted;
+}
 
 std::string Lead(std::string_view text) { return std::string(kErrorLead) + std::string(text); }
 
