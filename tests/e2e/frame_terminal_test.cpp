@@ -195,6 +195,32 @@ TEST_F(FrameOnTerminal, TerminationLeavesTheModesAsFound) {
   ExpectModesAsFound();
 }
 
+// --help and --version on a terminal: their text from the top row, where the
+// shell left the cursor (no screen cleared, no status screen drawn), and the
+// terminal's modes as found, even with BRNDL.CFG and its list at hand.
+TEST(OptionsOnTerminal, AnswerWithoutTheScreenOrAModeChange) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed; the terminal runs cannot be checked";
+  for (const std::string option : {"--help", "-V"}) {
+    SCOPED_TRACE(option);
+    TempDir dir;
+    TmuxPane pane;
+    WriteFile(dir / "BRNDL.CFG", "UPLOADS.LST\r\n32\r\nF\r\n");
+    WriteFile(dir / "UPLOADS.LST", Crlf({"ONE.ZIP  1024 A tool"}));
+    ASSERT_TRUE(pane.Start("clear; " + BetweenModeReadings(Quoted(ProgramPath()) + " " + option), dir.path()))
+        << pane.Error();
+    ASSERT_TRUE(pane.WaitForEnd(kPatience)) << "the program did not end";
+    EXPECT_EQ(pane.ExitStatus(), 0);
+    const std::vector<std::string> screen = pane.Screen();
+    ASSERT_FALSE(screen.empty()) << pane.Error();
+    EXPECT_TRUE(screen[0].starts_with(option == "--help" ? "Usage: brindlewheat" : "brindlewheat ")) << screen[0];
+    for (const std::string& row : screen) EXPECT_EQ(row.find("Brindlewheat v1.0"), std::string::npos) << row;
+    EXPECT_FALSE(FileExists(dir / "DIR.SAV"));
+    const std::string before = ReadFile(dir / "modes.before");
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(ReadFile(dir / "modes.after"), before);
+  }
+}
+
 // On a terminal smaller than the screen's layout the first placement off it
 // fails, and the report names that placement by its offset: the summary's row
 // on 14 rows, after DIR.SAV was closed whole; the Found label on 40 columns,
