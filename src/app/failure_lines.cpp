@@ -169,8 +169,9 @@ Explained List(const RunError& error, const FailureDetail& detail) {
       if (!detail.cause.empty() && detail.fileNumber == 0) return {detail.cause, detail.hint};
       return {"line " + std::to_string(detail.lineNumber) + " of the list " + Printable(LastName(detail.fileName)) +
                   " is longer than 32,766 bytes",
-              "a list with LF line ends reads as one line: give it CR LF line ends: " +
-                  WithFix(Printable(LastName(detail.fileName)))};
+              std::string(detail.lineFeeds != 0 ? "it has LF line ends, which read as one line"
+                                                 : "a list with LF line ends reads as one line") +
+                  ": give it CR LF line ends with " + WithFix(Printable(LastName(detail.fileName)))};
     default:
       return {"the list " + Printable(LastName(detail.fileName.empty() ? detail.typed : detail.fileName)) +
                   HostPart(detail) + ": " + Plain(error.code) + ReasonPart(detail),
