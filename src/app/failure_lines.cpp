@@ -170,7 +170,7 @@ Explained List(const RunError& error, const FailureDetail& detail) {
       return {"line " + std::to_string(detail.lineNumber) + " of the list " + Printable(LastName(detail.fileName)) +
                   " is longer than 32,766 bytes",
               std::string(detail.lineFeeds != 0 ? "it has LF line ends, which read as one line"
-                                                 : "a list with LF line ends reads as one line") +
+                                                : "a list with LF line ends reads as one line") +
                   ": give it CR LF line ends with " + WithFix(Printable(LastName(detail.fileName)))};
     default:
       return {"the list " + Printable(LastName(detail.fileName.empty() ? detail.typed : detail.fileName)) +
