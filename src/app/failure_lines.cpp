@@ -247,9 +247,9 @@ std::vector<std::string> LineFeedWarnings(const std::vector<LineFeedNote>& notes
     const std::string name = Printable(LastName(note.fileName));
     const std::string unit = note.opening == 0 ? "entry " : "line ";
     lines.push_back(Lead("warning: " + name + " holds " + std::to_string(note.count) +
-                         (note.count == 1 ? " lone LF" : " lone LFs") + ", which end no line; the first joined " +
-                         unit + std::to_string(note.firstItem) +
-                         " to what follows it. Give it CR LF line ends: " + WithFix(name)));
+                         (note.count == 1 ? " lone LF" : " lone LFs") +
+                         " (an LF alone ends no line); the first is in " + unit + std::to_string(note.firstItem) +
+                         ", which runs on over it. Give the file CR LF line ends: " + WithFix(name)));
   }
   return lines;
 }
