@@ -208,12 +208,12 @@ TEST(LineFeedWarning, ComesAfterAGoodRunWithTheCountTheFirstLineAndTheFix) {
        Settings("UPLOADS.LST"),
        allLf,
        {"UPLOADS.LST", "35 lone LFs", "line 1", "unix2dos UPLOADS.LST"}},
-      {"one LF among CR LFs", Settings("UPLOADS.LST"), oneLf, {"UPLOADS.LST", "1 lone LF,", "line 5", "sed -i"}},
+      {"one LF among CR LFs", Settings("UPLOADS.LST"), oneLf, {"UPLOADS.LST", "1 lone LF (", "line 5", "sed -i"}},
       {"an entry appended with echo",
        Settings("UPLOADS.LST"),
        list + "LATE.ZIP  100 appended\n",
-       {"UPLOADS.LST", "1 lone LF,", "line 36"}},
-      {"BRNDL.CFG's last line with LF", "UPLOADS.LST\r\n32\r\nB\n", list, {"BRNDL.CFG", "1 lone LF,", "entry 3"}},
+       {"UPLOADS.LST", "1 lone LF (", "line 36"}},
+      {"BRNDL.CFG's last line with LF", "UPLOADS.LST\r\n32\r\nB\n", list, {"BRNDL.CFG", "1 lone LF (", "entry 3"}},
   };
   for (const Warned& c : cases) {
     SCOPED_TRACE(c.what);
