@@ -161,7 +161,13 @@ Explained List(const RunError& error, const FailureDetail& detail) {
       return {"the list " + typed + " is not there" + HostPart(detail) + ReasonPart(detail), cutHint};
     case ErrorCode::kPathNotFound: {
       std::string what = "a directory of the list's path " + typed + " is missing";
-      if (!detail.missingDirectory.empty()) what += ": " + Printable(detail.missingDirectory);
+      // The POSIX resolver names the missing directory; Windows gives the
+      // path it was asked for and its reason.
+      if (!detail.missingDirectory.empty()) {
+        what += ": " + Printable(detail.missingDirectory);
+      } else {
+        what += HostPart(detail) + ReasonPart(detail);
+      }
       if (!detail.workingDirectory.empty()) what += " (looked up from " + Printable(detail.workingDirectory) + ")";
       return {what, cutHint};
     }
