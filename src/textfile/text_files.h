@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/run_error.h"
 #include "files/file_system.h"
@@ -13,6 +15,33 @@ namespace bw {
 
 struct TextFile;
 enum class FileMode;
+
+/// Lone LFs met in a file that was read: an LF that ends no line, the sign
+/// of a file converted or edited on another system.
+struct LineFeedNote {
+  /// The canonical name of the file.
+  std::string fileName;
+  /// How many files had been opened before it (0 for the first).
+  std::size_t opening = 0;
+  /// How many lone LFs.
+  std::uint64_t count = 0;
+  /// The program's count of the first line or item that held one.
+  std::uint64_t firstItem = 0;
+};
+
+/// What a file opened for writing in this run holds.
+struct WrittenNote {
+  /// The canonical name of the file.
+  std::string fileName;
+  /// Lines handed to WriteLine, and their bytes with the line ends.
+  std::uint64_t lines = 0;
+  std::uint64_t bytesHanded = 0;
+  /// Bytes that reached the file; fewer than handed when a write failed or
+  /// the file is still open with bytes in its buffer.
+  std::uint64_t bytesReached = 0;
+  /// Whether its old content was cut away (at the first block or the closing).
+  bool cut = false;
+};
 
 /// The table of open text files, keyed by file number (1 to 255), with their
 /// 512-byte buffers. Every failure is raised as a RunError; open files are
@@ -54,10 +83,17 @@ class TextFiles {
   void CloseAll();
   /// Whether `fileNumber` is open.
   bool IsOpen(int fileNumber) const;
+  /// The files read in this run that held lone LFs, in the order they were
+  /// opened, open ones included.
+  std::vector<LineFeedNote> LineFeedNotes() const;
+  /// The files opened for writing in this run, open ones included.
+  std::vector<WrittenNote> WrittenNotes() const;
 
  private:
   struct Table;
 
+  static WrittenNote WrittenNoteOf(const TextFile& file);
+  static FailureDetail OpeningDetail(std::string_view path, int fileNumber, std::string_view fileName);
   std::string CheckOpening(std::string_view path, int fileNumber) const;
   bool IsOpenByIdentity(const platform::FileIdentity& identity) const;
   TextFile& Enter(int fileNumber, FileMode mode, std::string fileName, platform::FileHandle handle,
