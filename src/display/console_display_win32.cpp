@@ -1,10 +1,14 @@
 #include "display/console_display_win32.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "display/cp437.h"
+#include "display/windowed_display.h"
 
 namespace bw::platform {
 namespace {
@@ -20,20 +24,58 @@ wchar_t WideGlyph(unsigned char byte) {
   return wide;
 }
 
+// What `console` tells of its buffer and window now; all zero when it tells nothing.
+CONSOLE_SCREEN_BUFFER_INFO WindowInfo(HANDLE console) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(console, &info)) info = CONSOLE_SCREEN_BUFFER_INFO{};
+  return info;
+}
+
+// The window's size; the PC's 80 by 25 for a console that tells none.
+WindowSize SizeOf(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+  const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  if (info.dwSize.X <= 0 || info.dwSize.Y <= 0 || rows <= 0 || columns <= 0)
+    return {WindowedDisplay::kRows, WindowedDisplay::kColumns};
+  return {rows, columns};
+}
+
+// The console's window as last read, and when: reading it is a call into the
+// console (under wine a round trip to its server), which the operations of
+// one frame must not each pay for.
+struct WindowWatch {
+  HANDLE console;
+  FramePacer::Clock clock;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  std::int64_t readAt;
+
+  // The window's size, when it was read again (at most once a frame).
+  std::optional<WindowSize> SizeNow() {
+    const std::int64_t now = clock();
+    if (now - readAt < FramePacer::kFrameInterval) return std::nullopt;
+    readAt = now;
+    CONSOLE_SCREEN_BUFFER_INFO next{};
+    if (!::GetConsoleScreenBufferInfo(console, &next)) return std::nullopt;
+    info = next;
+    return SizeOf(info);
+  }
+};
+
 }  // namespace
 
-ConsoleDisplay::ConsoleDisplay(HANDLE console) : console_(console) {
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (::GetConsoleScreenBufferInfo(console_, &info)) {
-    const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
-    // A console that tells no size counts as the PC's 80 by 25.
-    if (rows > 0 && columns > 0) {
-      rows_ = rows;
-      columns_ = columns;
-      origin_ = {info.srWindow.Left, info.srWindow.Top};
-    }
+// A console that tells nothing (the info stays zero) counts as the PC's 80 by 25.
+ConsoleDisplay::ConsoleDisplay(HANDLE console) : ConsoleDisplay(console, WindowInfo(console)) {}
+
+ConsoleDisplay::ConsoleDisplay(HANDLE console, const CONSOLE_SCREEN_BUFFER_INFO& info) : console_(console) {
+  const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  if (info.dwSize.X > 0 && info.dwSize.Y > 0 && rows > 0 && columns > 0) {
+    rows_ = rows;
+    columns_ = columns;
+    origin_ = {info.srWindow.Left, info.srWindow.Top};
     attributes_ = info.wAttributes;
+    // Counted from the window, not from the buffer, whose rows above the
+    // window hold what went before.
     const int row = info.dwCursorPosition.Y - origin_.Y + 1;
     const int column = info.dwCursorPosition.X - origin_.X + 1;
     if (row >= 1 && row <= rows_ && column >= 1 && column <= columns_) startCursor_ = {row, column};
@@ -165,6 +207,22 @@ void ConsoleDisplay::PlaceCursor(CellPosition position) {
   const int column = std::clamp(position.column, 1, columns_);
   ::SetConsoleCursorPosition(
       console_, COORD{static_cast<SHORT>(origin_.X + column - 1), static_cast<SHORT>(origin_.Y + row - 1)});
+}
+
+std::unique_ptr<Display> MakeConsoleWindowDisplay(HANDLE console, FramePacer::Clock clock) {
+  auto watch = std::make_shared<WindowWatch>();
+  watch->console = console;
+  watch->info = WindowInfo(console);
+  watch->readAt = clock();
+  watch->clock = std::move(clock);
+  // Each view is the window as last read: the first one as it was at start,
+  // with the cursor where it stood; a later one after a change of its size.
+  return std::make_unique<WindowedDisplay>(
+      SizeOf(watch->info),
+      [watch](int, int) -> std::unique_ptr<Display> {
+        return std::make_unique<ConsoleDisplay>(watch->console, watch->info);
+      },
+      [watch]() { return watch->SizeNow(); });
 }
 
 }  // namespace bw::platform

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "display/display.h"
@@ -22,6 +23,10 @@ class ConsoleDisplay final : public Display {
   /// The display on `console`, a screen buffer, of the size of its window now
   /// (80 by 25 when it tells none), the cursor where it stands.
   explicit ConsoleDisplay(HANDLE console);
+  /// The same on the window that `info`, read from `console`, tells of: its
+  /// top-left cell is the display's first, wherever the window lies in a
+  /// buffer that may be much taller, and the start cursor is counted from it.
+  ConsoleDisplay(HANDLE console, const CONSOLE_SCREEN_BUFFER_INFO& info);
   /// Writes what is still pending.
   ~ConsoleDisplay() override;
   ConsoleDisplay(const ConsoleDisplay&) = delete;
@@ -68,5 +73,12 @@ class ConsoleDisplay final : public Display {
   FramePacer pacer_{SteadyClock()};
   std::vector<CHAR_INFO> span_;
 };
+
+/// The PC's 80 by 25 screen (a WindowedDisplay) on `console`, in the top-left
+/// corner of its window as the window is at start. The window's rectangle is
+/// read again at most once per FramePacer::kFrameInterval of `clock`, before
+/// an operation; when its size has changed, the next operation paints the
+/// whole screen again in the top-left of the window as it is then.
+std::unique_ptr<Display> MakeConsoleWindowDisplay(HANDLE console, FramePacer::Clock clock);
 
 }  // namespace bw::platform

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "display/cp437.h"
+#include "output/byte_sink.h"
+#include "screen/console.h"
 
 namespace bw::platform {
 namespace {
@@ -35,6 +40,21 @@ class ConsoleDisplayTest : public ::testing::Test {
     ::SetConsoleCursorPosition(buffer_, COORD{4, 2});
   }
 
+  // Gives the buffer `size` and the window `window` in it, every cell '~'.
+  void Shape(COORD size, SMALL_RECT window) {
+    SMALL_RECT tiny{0, 0, 0, 0};
+    ::SetConsoleWindowInfo(buffer_, TRUE, &tiny);
+    ASSERT_TRUE(::SetConsoleScreenBufferSize(buffer_, size));
+    ASSERT_TRUE(::SetConsoleWindowInfo(buffer_, TRUE, &window));
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ASSERT_TRUE(::GetConsoleScreenBufferInfo(buffer_, &info));
+    ASSERT_EQ(info.srWindow.Top, window.Top) << "the console put the window elsewhere";
+    ASSERT_EQ(info.srWindow.Bottom, window.Bottom);
+    DWORD written = 0;
+    const DWORD cells = static_cast<DWORD>(size.X) * static_cast<DWORD>(size.Y);
+    ::FillConsoleOutputCharacterW(buffer_, kUntouched, cells, COORD{0, 0}, &written);
+  }
+
   static HANDLE NewScreenBuffer() {
     return ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                        CONSOLE_TEXTMODE_BUFFER, nullptr);
@@ -44,7 +64,7 @@ class ConsoleDisplayTest : public ::testing::Test {
     if (buffer_ != INVALID_HANDLE_VALUE) ::CloseHandle(buffer_);
   }
 
-  // Row `row` (from 1) of the buffer as it stands.
+  // Row `row` (from 1) of the buffer as it stands, its first 80 columns.
   std::wstring Shown(int row) {
     std::vector<CHAR_INFO> cells(80);
     SMALL_RECT source{0, static_cast<SHORT>(row - 1), 79, static_cast<SHORT>(row - 1)};
@@ -159,6 +179,115 @@ TEST_F(ConsoleDisplayTest, DetachWritesWhatIsPendingThenNoCellAgain) {
   display.ClearRows(1, 25);
   display.Flush();
   EXPECT_EQ(Shown(7), Expected(1, L"kept"));
+}
+
+// Standard output on the console goes to the display; nothing reaches this.
+class NoOutput final : public ByteSink {
+ public:
+  void Write(const char*, std::size_t) override { ADD_FAILURE() << "standard output written"; }
+  void Flush() override {}
+};
+
+// A buffer much taller than its window, the window anywhere in it: the
+// screen's cells go to the window's top-left corner and the cursor is counted
+// from there, whatever the rows above and below hold.
+TEST_F(ConsoleDisplayTest, PutsTheScreenInTheWindowOfATallerBuffer) {
+  struct Case {
+    const char* name;
+    SHORT top;
+  };
+  for (const Case& c :
+       {Case{"window at the top", 0}, Case{"window in the middle", 100}, Case{"window at the bottom", 275}}) {
+    SCOPED_TRACE(c.name);
+    Shape(COORD{80, 300}, SMALL_RECT{0, c.top, 79, static_cast<SHORT>(c.top + 24)});
+    ::SetConsoleCursorPosition(buffer_, COORD{4, static_cast<SHORT>(c.top + 2)});
+    const std::unique_ptr<Display> display = MakeConsoleWindowDisplay(buffer_, [] { return std::int64_t{0}; });
+    EXPECT_EQ(display->StartCursor(), (CellPosition{3, 5}));
+    display->WriteCells(1, 1, "first", 5);
+    display->WriteCells(25, 76, "last", 4);
+    display->Flush();
+    EXPECT_EQ(Shown(c.top + 1), Expected(1, L"first"));
+    EXPECT_EQ(Shown(c.top + 25), Expected(76, L"last"));
+    if (c.top > 0) {
+      EXPECT_EQ(Shown(c.top), std::wstring(80, kUntouched)) << "the row above the window";
+    }
+    if (c.top + 25 < 300) {
+      EXPECT_EQ(Shown(c.top + 26), std::wstring(80, kUntouched)) << "the row below the window";
+    }
+  }
+}
+
+// The console tells where its cursor really is. Row 24 is the bottom of the
+// scrolling region: a start there scrolls nothing at the first use; a start
+// on row 25, the row kept apart, scrolls rows 1 to 24 once and not row 25.
+TEST_F(ConsoleDisplayTest, AStartCursorOnRow24DoesNotScrollOnlyRow25Does) {
+  struct Case {
+    const char* name;
+    int startRow;
+    bool scrolls;
+  };
+  constexpr SHORT kTop = 40;
+  for (const Case& c : {Case{"row 23", 23, false}, Case{"row 24", 24, false}, Case{"row 25", 25, true}}) {
+    SCOPED_TRACE(c.name);
+    Shape(COORD{80, 200}, SMALL_RECT{0, kTop, 79, kTop + 24});
+    ::SetConsoleCursorPosition(buffer_, COORD{6, static_cast<SHORT>(kTop + c.startRow - 1)});
+    const std::unique_ptr<Display> display = MakeConsoleWindowDisplay(buffer_, [] { return std::int64_t{0}; });
+    NoOutput output;
+    Console console(*display, output, true);
+    console.PrintText("ab", false);
+    console.EndConsole();
+    const int cursorRow = std::min(c.startRow, 24);
+    for (int row = 1; row <= 25; ++row) {
+      std::wstring want(80, c.scrolls && row <= 24 ? L' ' : kUntouched);
+      if (row == cursorRow) want.replace(6, 2, L"ab");
+      EXPECT_EQ(Shown(kTop + row), want) << "window row " << row;
+    }
+    EXPECT_EQ(Shown(kTop), std::wstring(80, kUntouched)) << "the scroll reached above the window";
+    EXPECT_EQ(CursorPlace().Y, kTop + cursorRow - 1);
+    EXPECT_EQ(CursorPlace().X, 8);
+  }
+}
+
+// A change of the window's size is noticed at the first operation a frame
+// after the last reading, not before, and the whole screen is painted again
+// in the top-left of the window as it is then, clipped to it.
+TEST_F(ConsoleDisplayTest, FollowsAChangeOfTheWindowsSizeWithinAFrame) {
+  Shape(COORD{80, 200}, SMALL_RECT{0, 10, 79, 34});
+  std::int64_t now = 0;
+  const std::unique_ptr<Display> display = MakeConsoleWindowDisplay(buffer_, [&now] { return now; });
+  display->ClearRows(1, 25);
+  display->WriteCells(1, 1, "top left", 8);
+  display->WriteCells(20, 55, "row 20 to column 64", 19);
+  display->WriteCells(25, 1, "row 25", 6);
+  display->Flush();
+  ASSERT_EQ(Shown(11), Expected(1, L"top left", L' '));
+
+  // Narrower, shorter and further down, as a console may put it.
+  SMALL_RECT smaller{0, 60, 59, 79};
+  ASSERT_TRUE(::SetConsoleWindowInfo(buffer_, TRUE, &smaller));
+  now += FramePacer::kFrameInterval - 1;
+  display->WriteCells(2, 1, "early", 5);
+  display->Flush();
+  EXPECT_EQ(Shown(12), Expected(1, L"early", L' ')) << "the window is read again before a frame passed";
+  EXPECT_EQ(Shown(61), std::wstring(80, kUntouched));
+
+  now += 1;
+  display->WriteCells(3, 1, "late", 4);
+  display->Flush();
+  // What a row of the new window must show: blanks and `text` from `column`
+  // up to column 60, the cells beyond left as they were.
+  const auto within = [](const std::wstring& text, int column) {
+    std::wstring row = std::wstring(60, L' ') + std::wstring(20, kUntouched);
+    row.replace(static_cast<std::size_t>(column - 1), std::min(text.size(), static_cast<std::size_t>(61 - column)),
+                text.substr(0, static_cast<std::size_t>(61 - column)));
+    return row;
+  };
+  EXPECT_EQ(Shown(61), within(L"top left", 1));
+  EXPECT_EQ(Shown(62), within(L"early", 1));
+  EXPECT_EQ(Shown(63), within(L"late", 1));
+  EXPECT_EQ(Shown(80), within(L"row 20 to column 64", 55)) << "row 20, clipped to 60 columns";
+  EXPECT_EQ(Shown(81), std::wstring(80, kUntouched)) << "row 25 does not fit the window";
+  EXPECT_NE(display->UnshownNote(), "") << "row 25 and columns 61 on were drawn but not shown";
 }
 
 }  // namespace

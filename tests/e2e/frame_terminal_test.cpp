@@ -215,12 +215,15 @@ TEST_F(FrameOnTerminal, AContinueInTheForegroundKeepsTheModesFound) {
     const std::size_t end = stat.rfind(") ");
     return end == std::string::npos ? std::string() : stat.substr(end + 2, 1);
   };
+  // The state that ended the wait is the one judged: read again, it may have
+  // moved on (under wine the process wakes now and then for its server).
   const auto waitFor = [&](const std::string& wanted) {
     const auto until = std::chrono::steady_clock::now() + kPatience;
-    while (state() != wanted && std::chrono::steady_clock::now() < until) {
+    for (;;) {
+      if (state() == wanted) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return state() == wanted;
   };
   ASSERT_EQ(kill(program, SIGSTOP), 0);
   EXPECT_TRUE(waitFor("T")) << "stopped";
