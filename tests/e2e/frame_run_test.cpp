@@ -403,8 +403,15 @@ TEST(SignalEnd, ARequestEndsAReadThatWaits) {
                                             "TWO.ZIP    2048 02-01-93 The second archive of the list"};
     const std::string sent = Crlf(lines) + c.unfinishedLine;
     ASSERT_EQ(write(list, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
-    // Everything sent has been taken: the run now waits for more.
-    EXPECT_TRUE(WaitUntil([&] { return Unread(list) == 0; }, kBound));
+    // Everything sent has been taken, and the run sleeps: with its settings
+    // in a regular file and its output in one, its only sleep is the wait
+    // for more of the list, so every line sent has been handled.
+    const auto sleeping = [&] {
+      const std::string stat = ReadFile("/proc/" + std::to_string(child) + "/stat");
+      const std::size_t end = stat.rfind(") ");
+      return end != std::string::npos && stat.substr(end + 2, 1) == "S";
+    };
+    EXPECT_TRUE(WaitUntil([&] { return Unread(list) == 0 && sleeping(); }, kBound));
     const auto signalled = std::chrono::steady_clock::now();
     ASSERT_EQ(kill(child, c.signal), 0);
     const std::optional<Exit> exit = WaitAtMost(child, kBound);
