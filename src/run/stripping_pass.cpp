@@ -59,7 +59,7 @@ PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
     CheckTermination();
     NoteCall(CallSite::kListAtEnd);
     if (files.AtEnd(kListFileNumber)) break;
-    view.ShowStatus("Reading");
+    view.ShowStatus(Step::kReading);
     NoteCall(CallSite::kListReadLine);
     files.ReadLine(kListFileNumber, currentLine);
     // A Counter stops at 2^24, where adding 1.0 no longer changes a float.
@@ -67,7 +67,7 @@ PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
     lineLength = static_cast<float>(currentLine.size());
     view.ShowLine(lineLength, currentLine);
     if (IsIndented(currentLine)) {
-      view.ShowStatus("Checking");
+      view.ShowStatus(Step::kChecking);
       if (lineLength >= kShortestTestedLine) {
         if (testFiles && CarriesMarker(currentLine, settings.markerColumn, kFilesMarker, CallSite::kFilesColumn,
                                        CallSite::kFilesPiece)) {
@@ -78,7 +78,7 @@ PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
           matchKind = kUploadedMatch;
         }
         if (matchKind != 0.0f) {
-          view.ShowStatus(matchKind == kFilesMatch ? "Type 1" : "Type 2");
+          view.ShowStatus(matchKind == kFilesMatch ? Step::kType1 : Step::kType2);
           counts.linesDeleted += 1.0f;
           view.ShowDeleted(counts.linesDeleted);
         }
@@ -87,7 +87,7 @@ PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
     if (matchKind == 0.0f) {
       NoteCall(CallSite::kOutputWriteLine);
       files.WriteLine(kOutputFileNumber, currentLine);
-      view.ShowStatus("Writing");
+      view.ShowStatus(Step::kWriting);
     }
     matchKind = 0.0f;
   }

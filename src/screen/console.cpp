@@ -97,26 +97,130 @@ void Console::ClearScreen() {
   Clear();
 }
 
-void Console::MoveCursor(int row, int column) {
-  Begin();
-  if (row < 1 || row > rows_ || column < 1 || column > columns_) RaiseRunError(ErrorCode::kIllegalFunctionCall);
-  row_ = row;
-  column_ = column;
-}
-
-void Console::PrintText(std::string_view text, bool endLine) {
-  Begin();
-  if (toDisplay_) {
-    PrintOnDisplay(text, endLine);
-  } else {
-    PrintToOutput(text, endLine);
-  }
-}
-
 void Console::PrintNumber(float value) {
+  char small[16];
+  if (const std::size_t size = SmallWholeNumberText(value, small)) {
+    PrintText(std::string_view(small, size), false);
+    return;
+  }
   std::string text = NumberText(value);
   text.push_back(' ');
   PrintText(text, false);
+}
+
+PreparedField::PreparedField(std::string_view blanks, std::string_view text)
+    : blanks_(blanks),
+      text_(text),
+      plain_(PlainRun(blanks, 0) == blanks.size() && PlainRun(text, 0) == text.size()) {
+  printed_.append(blanks).append(kLineEnd, 2).append(text).append(kLineEnd, 2);
+  if (text.size() <= blanks.size()) cells_.append(text).append(blanks.substr(text.size()));
+}
+
+void Console::PrintField(int row, int column, const PreparedField& field) {
+  if (!used_) Begin();
+  if (field.plain_) {
+    if (!toDisplay_) {
+      // The blanks may need an end of line first; after them the output
+      // column is 1, where the text always fits.
+      const bool endFirst = static_cast<std::int64_t>(field.blanks_.size()) > columns_ - (outputColumn_ - 1) &&
+                            outputColumn_ != 1;
+      const std::size_t size = field.printed_.size() + (endFirst ? 2 : 0);
+      // Only when all of it fits into the buffer is one copy the same as the
+      // separate writes: none of them would send the buffer.
+      if (char* at = standardOutput_.Room(size)) {
+        if (endFirst) {
+          std::memcpy(at, kLineEnd, 2);
+          at += 2;
+        }
+        std::memcpy(at, field.printed_.data(), field.printed_.size());
+        standardOutput_.Commit(at + field.printed_.size());
+        outputColumn_ = 1;
+        row_ = row;
+        column_ = column;
+        return;
+      }
+    } else if (!field.cells_.empty() && row < regionBottom_ &&
+               field.blanks_.size() <= static_cast<std::size_t>(columns_ - (column - 1))) {
+      // The blanks fit on the row and their end of line does not scroll, so
+      // the text lands on the same cells: the row gets the text and the rest
+      // of the blanks in one write.
+      display_.WriteCells(row, column, field.cells_.data(), field.cells_.size());
+      row_ = row + 1;
+      column_ = 1;
+      return;
+    }
+  }
+  MoveCursor(row, column);
+  PrintText(field.blanks_, true);
+  MoveCursor(row, column);
+  PrintText(field.text_, true);
+}
+
+void Console::PrintLineField(int lineRow, std::string_view blanks, int numberRow, int numberColumn, float number,
+                             std::string_view line) {
+  if (!used_) Begin();
+  char small[16];
+  const std::size_t numberSize = SmallWholeNumberText(number, small);
+  const std::string_view numberText(small, numberSize);
+  if (numberSize != 0) {
+    if (!toDisplay_) {
+      if (PrintLineFieldToOutput(blanks, numberText)) {
+        row_ = lineRow;
+        column_ = 1;
+        PrintToOutput(line, false);
+        return;
+      }
+    } else if (PrintLineFieldOnDisplay(lineRow, blanks, numberRow, numberColumn, numberText, line)) {
+      return;
+    }
+  }
+  MoveCursor(lineRow, 1);
+  PrintText(blanks, false);
+  MoveCursor(numberRow, numberColumn);
+  PrintNumber(number);
+  MoveCursor(lineRow, 1);
+  PrintText(line, false);
+}
+
+// The blanks and the number as the two prints send them, when both are plain
+// and all their bytes fit into the buffer.
+bool Console::PrintLineFieldToOutput(std::string_view blanks, std::string_view number) {
+  if (blanks.empty() || PlainRun(blanks, 0) != blanks.size()) return false;
+  std::int64_t column = outputColumn_;
+  const bool endBeforeBlanks = static_cast<std::int64_t>(blanks.size()) > columns_ - (column - 1) && column != 1;
+  column = (endBeforeBlanks ? 1 : column) + static_cast<std::int64_t>(blanks.size());
+  const bool endBeforeNumber = static_cast<std::int64_t>(number.size()) > columns_ - (column - 1) && column != 1;
+  column = (endBeforeNumber ? 1 : column) + static_cast<std::int64_t>(number.size());
+  const std::size_t size = blanks.size() + number.size() + (endBeforeBlanks ? 2 : 0) + (endBeforeNumber ? 2 : 0);
+  char* at = standardOutput_.Room(size);
+  if (at == nullptr) return false;
+  if (endBeforeBlanks) at = std::copy(kLineEnd, kLineEnd + 2, at);
+  at = std::copy(blanks.begin(), blanks.end(), at);
+  if (endBeforeNumber) at = std::copy(kLineEnd, kLineEnd + 2, at);
+  at = std::copy(number.begin(), number.end(), at);
+  standardOutput_.Commit(at);
+  outputColumn_ = column;
+  return true;
+}
+
+// The number, then the line and the rest of the blanks as one row, when the
+// blanks fit on the line's row, the line is plain and no longer than them, and
+// the number fits where it goes on another row: the cells and the cursor of
+// the separate prints.
+bool Console::PrintLineFieldOnDisplay(int lineRow, std::string_view blanks, int numberRow, int numberColumn,
+                                      std::string_view number, std::string_view line) {
+  if (numberRow == lineRow || blanks.size() > static_cast<std::size_t>(columns_) || line.size() > blanks.size() ||
+      number.size() > static_cast<std::size_t>(columns_ - (numberColumn - 1)) ||
+      PlainRun(blanks, 0) != blanks.size() || PlainRun(line, 0) != line.size()) {
+    return false;
+  }
+  display_.WriteCells(numberRow, numberColumn, number.data(), number.size());
+  lineCells_.assign(line);
+  lineCells_.append(blanks.substr(line.size()));
+  if (!lineCells_.empty()) display_.WriteCells(lineRow, 1, lineCells_.data(), lineCells_.size());
+  row_ = lineRow;
+  column_ = 1 + static_cast<int>(line.size());
+  return true;
 }
 
 bool Console::Used() const { return used_; }
@@ -247,6 +351,18 @@ void Console::Clear() {
 }
 
 void Console::PrintToOutput(std::string_view text, bool endLine) {
+  if (PlainRun(text, 0) == text.size()) {
+    // Without control bytes the text is one write and only moves the column.
+    if (static_cast<std::int64_t>(text.size()) > columns_ - (outputColumn_ - 1) && outputColumn_ != 1) {
+      OutputLineEnd();
+    }
+    if (!text.empty()) {
+      standardOutput_.Put(text.data(), text.size());
+      outputColumn_ += static_cast<std::int64_t>(text.size());
+    }
+    if (endLine) OutputLineEnd();
+    return;
+  }
   if (static_cast<std::int64_t>(text.size()) > columns_ - (outputColumn_ - 1) && outputColumn_ != 1) OutputLineEnd();
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -258,8 +374,8 @@ void Console::PrintToOutput(std::string_view text, bool endLine) {
     switch (text[i]) {
       case '\n':
       case '\r':
-        if (i > start) standardOutput_.Write(text.data() + start, i - start);
-        standardOutput_.Write(kLineEnd, 2);
+        if (i > start) standardOutput_.Put(text.data() + start, i - start);
+        standardOutput_.Put(kLineEnd, 2);
         start = i + 1;
         outputColumn_ = 1;
         break;
@@ -275,15 +391,35 @@ void Console::PrintToOutput(std::string_view text, bool endLine) {
         break;
     }
   }
-  if (text.size() > start) standardOutput_.Write(text.data() + start, text.size() - start);
+  if (text.size() > start) standardOutput_.Put(text.data() + start, text.size() - start);
   if (endLine) OutputLineEnd();
 }
 
 void Console::OutputLineEnd() {
-  standardOutput_.Write(kLineEnd, 2);
+  standardOutput_.Put(kLineEnd, 2);
   outputColumn_ = 1;
 }
 
 platform::CellPosition Console::ShownCursor() const { return {row_, std::min(column_, columns_)}; }
+
+std::size_t SmallWholeNumberText(float value, char* out) {
+  const float magnitude = value < 0 ? -value : value;
+  if (!(magnitude < 10000000.0f)) return 0;
+  const auto whole = static_cast<std::uint32_t>(magnitude);
+  if (static_cast<float>(whole) != magnitude) return 0;
+  char digits[8];
+  int count = 0;
+  std::uint32_t rest = whole;
+  do {
+    digits[count++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  // A negative zero is shown as zero, with a blank.
+  std::size_t size = 0;
+  out[size++] = value < 0 ? '-' : ' ';
+  while (count > 0) out[size++] = digits[--count];
+  out[size++] = ' ';
+  return size;
+}
 
 }  // namespace bw

@@ -5,10 +5,31 @@
 #include <string>
 #include <string_view>
 
+#include "core/run_error.h"
 #include "display/display.h"
 #include "output/byte_sink.h"
 
 namespace bw {
+
+/// A field of fixed texts made ready once for Console::PrintField: its blank
+/// filler and the text shown over it, with the bytes each route sends for the
+/// two prints.
+class PreparedField {
+ public:
+  PreparedField(std::string_view blanks, std::string_view text);
+
+ private:
+  friend class Console;
+  std::string blanks_;
+  std::string text_;
+  /// Neither text holds a byte below 0x20.
+  bool plain_;
+  /// The redirected route's bytes: the blanks, CR LF, the text, CR LF.
+  std::string printed_;
+  /// The display route's cells: the text, then the rest of the blanks; empty
+  /// when the text is longer than the blanks.
+  std::string cells_;
+};
 
 /// The text screen the program shows its progress on: a grid of cells with one
 /// cursor, or standard output when that is not the console.
@@ -26,11 +47,38 @@ class Console {
   /// Blanks every cell; cursor to row 1, column 1.
   void ClearScreen();
   /// Cursor to (row, column); outside the screen raises RunError 5.
-  void MoveCursor(int row, int column);
+  void MoveCursor(int row, int column) {
+    if (!used_) Begin();
+    if (!CanPlace(row, column)) RaiseRunError(ErrorCode::kIllegalFunctionCall);
+    row_ = row;
+    column_ = column;
+  }
   /// Writes `text` at the cursor under the fit rule, then an end of line when `endLine`.
-  void PrintText(std::string_view text, bool endLine);
+  void PrintText(std::string_view text, bool endLine) {
+    if (!used_) Begin();
+    if (toDisplay_) {
+      PrintOnDisplay(text, endLine);
+    } else {
+      PrintToOutput(text, endLine);
+    }
+  }
   /// PrintText of NumberText(value) and one blank, without end of line.
   void PrintNumber(float value);
+
+  /// Whether MoveCursor(row, column) would succeed: then none of the fused
+  /// operations below that places the cursor there can fail.
+  bool CanPlace(int row, int column) const { return row >= 1 && row <= rows_ && column >= 1 && column <= columns_; }
+  /// The same as MoveCursor(row, column), PrintText(blanks, true),
+  /// MoveCursor(row, column), PrintText(text, true) with the texts of `field`,
+  /// for a place where CanPlace holds: the same bytes, cells and cursor, in
+  /// fewer steps where no rule can differ.
+  void PrintField(int row, int column, const PreparedField& field);
+  /// The same as MoveCursor(lineRow, 1), PrintText(blanks, false),
+  /// MoveCursor(numberRow, numberColumn), PrintNumber(number),
+  /// MoveCursor(lineRow, 1), PrintText(line, false), for places where CanPlace
+  /// holds, in fewer steps where no rule can differ.
+  void PrintLineField(int lineRow, std::string_view blanks, int numberRow, int numberColumn, float number,
+                      std::string_view line);
 
   /// Where the next byte goes: row 1 to the last row, column 1 to one past
   /// the last column (a full row whose move to the next has not happened).
@@ -51,6 +99,9 @@ class Console {
   void Begin();
   void PrintOnDisplay(std::string_view text, bool endLine);
   void PrintToOutput(std::string_view text, bool endLine);
+  bool PrintLineFieldToOutput(std::string_view blanks, std::string_view number);
+  bool PrintLineFieldOnDisplay(int lineRow, std::string_view blanks, int numberRow, int numberColumn,
+                               std::string_view number, std::string_view line);
   void PutControl(unsigned char byte);
   void PutPlain(const char* bytes, std::size_t count);
   void NewLine();
@@ -71,7 +122,14 @@ class Console {
   bool scrollAtFirstUse_ = false;
   bool used_ = false;
   std::int64_t outputColumn_ = 1;  ///< redirected route only; may pass the row's end
+  std::string lineCells_;          ///< scratch row for PrintLineField
 };
+
+/// Writes the text of PrintNumber (NumberText and one blank) for a whole
+/// number below 10,000,000 in magnitude into `out` (at least 10 bytes) and
+/// gives its length, without building a string; 0 for any other value, which
+/// takes NumberText.
+std::size_t SmallWholeNumberText(float value, char* out);
 
 /// The text form of a single-precision number: a sign position, then at most 7
 /// significant digits in fixed or exponent notation.
