@@ -1,5 +1,6 @@
 #include "run/stripping_pass.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,7 @@ constexpr float kFilesMatch = 999.0f;
 constexpr float kUploadedMatch = 888.0f;
 
 bool IsIndented(std::string_view line) {
-  return line.size() >= kIndent && line.substr(0, kIndent).find_first_not_of(' ') == std::string_view::npos;
+  return line.size() >= kIndent && std::memcmp(line.data(), "          ", kIndent) == 0;
 }
 
 // One marker test: the column is converted anew and the piece taken for each.
@@ -40,7 +41,10 @@ bool CarriesMarker(std::string_view line, float markerColumn, std::string_view m
 
 PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
   PassCounts counts;
-  std::string currentLine;
+  // The line read, a view into the list's block or into lineStorage; it is
+  // used only until the next operation on the list.
+  std::string lineStorage;
+  std::string_view currentLine;
   float lineLength = 0.0f;
   float matchKind = 0.0f;
 
@@ -61,7 +65,7 @@ PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
     if (files.AtEnd(kListFileNumber)) break;
     view.ShowStatus(Step::kReading);
     NoteCall(CallSite::kListReadLine);
-    files.ReadLine(kListFileNumber, currentLine);
+    currentLine = files.ReadLineView(kListFileNumber, lineStorage);
     // A Counter stops at 2^24, where adding 1.0 no longer changes a float.
     counts.linesRead += 1.0f;
     lineLength = static_cast<float>(currentLine.size());
@@ -96,7 +100,7 @@ PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
   files.Close(kListFileNumber);
   NoteCall(CallSite::kOutputClose);
   files.Close(kOutputFileNumber);
-  currentLine.clear();
+  currentLine = std::string_view();
   view.ShowLine(lineLength, currentLine);
   view.ShowSummary(counts.linesRead, counts.linesDeleted);
   return counts;

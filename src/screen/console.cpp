@@ -156,21 +156,22 @@ void Console::PrintField(int row, int column, const PreparedField& field) {
   PrintText(field.text_, true);
 }
 
-void Console::PrintLineField(int lineRow, std::string_view blanks, int numberRow, int numberColumn, float number,
-                             std::string_view line) {
+void Console::PrintLineField(int lineRow, const PreparedField& blankField, int numberRow, int numberColumn,
+                             float number, std::string_view line) {
+  const std::string_view blanks = blankField.blanks_;
   if (!used_) Begin();
   char small[16];
   const std::size_t numberSize = SmallWholeNumberText(number, small);
   const std::string_view numberText(small, numberSize);
   if (numberSize != 0) {
     if (!toDisplay_) {
-      if (PrintLineFieldToOutput(blanks, numberText)) {
+      if (PrintLineFieldToOutput(blankField, numberText)) {
         row_ = lineRow;
         column_ = 1;
         PrintToOutput(line, false);
         return;
       }
-    } else if (PrintLineFieldOnDisplay(lineRow, blanks, numberRow, numberColumn, numberText, line)) {
+    } else if (PrintLineFieldOnDisplay(lineRow, blankField, numberRow, numberColumn, numberText, line)) {
       return;
     }
   }
@@ -184,8 +185,9 @@ void Console::PrintLineField(int lineRow, std::string_view blanks, int numberRow
 
 // The blanks and the number as the two prints send them, when both are plain
 // and all their bytes fit into the buffer.
-bool Console::PrintLineFieldToOutput(std::string_view blanks, std::string_view number) {
-  if (blanks.empty() || PlainRun(blanks, 0) != blanks.size()) return false;
+bool Console::PrintLineFieldToOutput(const PreparedField& blankField, std::string_view number) {
+  const std::string_view blanks = blankField.blanks_;
+  if (blanks.empty() || !blankField.plain_) return false;
   std::int64_t column = outputColumn_;
   const bool endBeforeBlanks = static_cast<std::int64_t>(blanks.size()) > columns_ - (column - 1) && column != 1;
   column = (endBeforeBlanks ? 1 : column) + static_cast<std::int64_t>(blanks.size());
@@ -194,11 +196,18 @@ bool Console::PrintLineFieldToOutput(std::string_view blanks, std::string_view n
   const std::size_t size = blanks.size() + number.size() + (endBeforeBlanks ? 2 : 0) + (endBeforeNumber ? 2 : 0);
   char* at = standardOutput_.Room(size);
   if (at == nullptr) return false;
-  if (endBeforeBlanks) at = std::copy(kLineEnd, kLineEnd + 2, at);
-  at = std::copy(blanks.begin(), blanks.end(), at);
-  if (endBeforeNumber) at = std::copy(kLineEnd, kLineEnd + 2, at);
-  at = std::copy(number.begin(), number.end(), at);
-  standardOutput_.Commit(at);
+  if (endBeforeBlanks) {
+    std::memcpy(at, kLineEnd, 2);
+    at += 2;
+  }
+  std::memcpy(at, blanks.data(), blanks.size());
+  at += blanks.size();
+  if (endBeforeNumber) {
+    std::memcpy(at, kLineEnd, 2);
+    at += 2;
+  }
+  std::memcpy(at, number.data(), number.size());
+  standardOutput_.Commit(at + number.size());
   outputColumn_ = column;
   return true;
 }
@@ -207,11 +216,12 @@ bool Console::PrintLineFieldToOutput(std::string_view blanks, std::string_view n
 // blanks fit on the line's row, the line is plain and no longer than them, and
 // the number fits where it goes on another row: the cells and the cursor of
 // the separate prints.
-bool Console::PrintLineFieldOnDisplay(int lineRow, std::string_view blanks, int numberRow, int numberColumn,
+bool Console::PrintLineFieldOnDisplay(int lineRow, const PreparedField& blankField, int numberRow, int numberColumn,
                                       std::string_view number, std::string_view line) {
+  const std::string_view blanks = blankField.blanks_;
   if (numberRow == lineRow || blanks.size() > static_cast<std::size_t>(columns_) || line.size() > blanks.size() ||
-      number.size() > static_cast<std::size_t>(columns_ - (numberColumn - 1)) ||
-      PlainRun(blanks, 0) != blanks.size() || PlainRun(line, 0) != line.size()) {
+      number.size() > static_cast<std::size_t>(columns_ - (numberColumn - 1)) || !blankField.plain_ ||
+      PlainRun(line, 0) != line.size()) {
     return false;
   }
   display_.WriteCells(numberRow, numberColumn, number.data(), number.size());

@@ -77,7 +77,8 @@ class Console {
   /// MoveCursor(numberRow, numberColumn), PrintNumber(number),
   /// MoveCursor(lineRow, 1), PrintText(line, false), for places where CanPlace
   /// holds, in fewer steps where no rule can differ.
-  void PrintLineField(int lineRow, std::string_view blanks, int numberRow, int numberColumn, float number,
+  /// The blanks are those of `blanks` (a field made with an empty text).
+  void PrintLineField(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn, float number,
                       std::string_view line);
 
   /// Where the next byte goes: row 1 to the last row, column 1 to one past
@@ -99,8 +100,8 @@ class Console {
   void Begin();
   void PrintOnDisplay(std::string_view text, bool endLine);
   void PrintToOutput(std::string_view text, bool endLine);
-  bool PrintLineFieldToOutput(std::string_view blanks, std::string_view number);
-  bool PrintLineFieldOnDisplay(int lineRow, std::string_view blanks, int numberRow, int numberColumn,
+  bool PrintLineFieldToOutput(const PreparedField& blanks, std::string_view number);
+  bool PrintLineFieldOnDisplay(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn,
                                std::string_view number, std::string_view line);
   void PutControl(unsigned char byte);
   void PutPlain(const char* bytes, std::size_t count);

@@ -36,7 +36,8 @@ StatusScreen::StatusScreen(Console& console)
                     PreparedField(statusBlanks_, StepWord(Step::kChecking)),
                     PreparedField(statusBlanks_, StepWord(Step::kType1)),
                     PreparedField(statusBlanks_, StepWord(Step::kType2)),
-                    PreparedField(statusBlanks_, StepWord(Step::kWriting))} {}
+                    PreparedField(statusBlanks_, StepWord(Step::kWriting))},
+      lineField_(lineBlanks_, "") {}
 
 // Each Console call is noted first, so that a RunError it raises tells which
 // call of the screen was under way.
@@ -91,7 +92,7 @@ void StatusScreen::ShowStatus(Step step) {
 void StatusScreen::ShowLine(float lineLength, std::string_view currentLine) {
   if (console_.CanPlace(kLineRow, 1) && console_.CanPlace(kFieldRow, kLengthColumn)) {
     NoteCall(CallSite::kLineTextPrint);
-    console_.PrintLineField(kLineRow, lineBlanks_, kFieldRow, kLengthColumn, lineLength, currentLine);
+    console_.PrintLineField(kLineRow, lineField_, kFieldRow, kLengthColumn, lineLength, currentLine);
     return;
   }
   NoteCall(CallSite::kLineBlankMove);

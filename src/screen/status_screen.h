@@ -28,6 +28,8 @@ class StatusScreen final : public StatusView {
   const std::string lineBlanks_;
   /// The status field of each step, made ready once.
   const std::array<PreparedField, 5> statusFields_;
+  /// The line field's blanks.
+  const PreparedField lineField_;
 };
 
 }  // namespace bw

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <new>
 
 #include "core/run_error.h"
@@ -37,7 +36,6 @@ std::string TextFromItem(std::string_view itemText) {
 }  // namespace
 
 struct TextFiles::Table {
-  std::map<int, TextFile> openFiles;
   // The text of the last number item, kept so that its storage is reused.
   std::string numberText;
 };
@@ -59,8 +57,8 @@ void TextFiles::OpenForReading(std::string_view path, int fileNumber) {
 
 void TextFiles::OpenForWriting(std::string_view path, int fileNumber) {
   std::string fileName = CheckOpening(path, fileNumber);
-  for (const auto& [number, file] : table_->openFiles) {
-    if (file.fileName == fileName) RaiseRunError(ErrorCode::kFileAlreadyOpen);
+  for (const auto& file : open_) {
+    if (file && file->fileName == fileName) RaiseRunError(ErrorCode::kFileAlreadyOpen);
   }
   platform::OpenResult opened = fileSystem_.OpenExisting(fileName, platform::OpenAccess::kWrite);
   if (opened.failure == FileFailure::kNotFound) opened = fileSystem_.Create(fileName);
@@ -78,7 +76,7 @@ void TextFiles::OpenForWriting(std::string_view path, int fileNumber) {
   Enter(fileNumber, FileMode::kWriting, std::move(fileName), opened.handle, identity).cutPending = true;
 }
 
-bool TextFiles::AtEnd(int fileNumber) {
+bool TextFiles::AtEndInGeneral(int fileNumber) {
   TextFile& file = OpenFile(fileNumber);
   if (file.fileMode != FileMode::kReading) RaiseRunError(ErrorCode::kBadFileMode);
   return AtEndOfData(fileSystem_, file);
@@ -86,6 +84,28 @@ bool TextFiles::AtEnd(int fileNumber) {
 
 void TextFiles::ReadLine(int fileNumber, std::string& line) {
   GatherItem(fileSystem_, FileToRead(fileNumber), ItemKind::kLine, line);
+}
+
+std::string_view TextFiles::ReadLineView(int fileNumber, std::string& storage) {
+  TextFile* const file = Find(fileNumber);
+  if (file != nullptr && file->fileMode == FileMode::kReading && !file->dataEnded &&
+      file->nextNulOrCtrlZ >= file->bufferPosition) {
+    // The line lies in the block whole when a CR comes before the block's
+    // next NUL or Ctrl-Z, is not right behind an LF (which keeps it in the
+    // line) and is not the block's last byte (the LF after it would be in the
+    // next block): then gathering it would give these very bytes.
+    const char* const start = file->ioBuffer.data() + file->bufferPosition;
+    const auto* cr = static_cast<const char*>(
+        std::memchr(start, '\r', file->nextNulOrCtrlZ - file->bufferPosition));
+    const char* const end = file->ioBuffer.data() + file->bufferCount;
+    if (cr != nullptr && cr + 1 != end && (cr == start || cr[-1] != '\n')) {
+      const std::size_t behind = cr[1] == '\n' ? 2 : 1;
+      file->bufferPosition = static_cast<std::size_t>(cr + behind - file->ioBuffer.data());
+      return std::string_view(start, static_cast<std::size_t>(cr - start));
+    }
+  }
+  ReadLine(fileNumber, storage);
+  return storage;
 }
 
 float TextFiles::ReadNumberItem(int fileNumber) {
@@ -104,40 +124,31 @@ std::string TextFiles::ReadTextItem(int fileNumber) {
   }
 }
 
-void TextFiles::WriteLine(int fileNumber, std::string_view line) {
+void TextFiles::WriteLineInGeneral(int fileNumber, std::string_view line) {
   TextFile& file = OpenFile(fileNumber);
   if (file.fileMode != FileMode::kWriting) RaiseRunError(ErrorCode::kBadFileMode);
-  if (file.bufferCount + line.size() + sizeof kLineEnd <= kBlockSize) {
-    // Most lines fit into what is left of the block: one copy, and the block,
-    // even when now full, is written only when a further byte comes.
-    char* const at = file.ioBuffer.data() + file.bufferCount;
-    std::memcpy(at, line.data(), line.size());
-    std::memcpy(at + line.size(), kLineEnd, sizeof kLineEnd);
-    file.bufferCount += line.size() + sizeof kLineEnd;
-    return;
-  }
   Put(file, line.data(), line.size());
   Put(file, kLineEnd, sizeof kLineEnd);
 }
 
 void TextFiles::Close(int fileNumber) {
-  const auto found = table_->openFiles.find(fileNumber);
-  if (found == table_->openFiles.end()) return;
-  TextFile& file = found->second;
+  TextFile* const found = Find(fileNumber);
+  if (found == nullptr) return;
+  TextFile& file = *found;
   std::optional<ErrorCode> code;
   if (file.fileMode == FileMode::kWriting) code = WriteOut(file, file.bufferCount);
   const FileFailure closing = fileSystem_.Close(file.handle);
   // The number is free whatever the outcome: the host has given the handle up.
-  table_->openFiles.erase(found);
+  open_[static_cast<std::size_t>(fileNumber)].reset();
   if (!code && closing != FileFailure::kNone) code = RunErrorCodeFor(FileOperation::kClose, closing);
   if (code) RaiseRunError(*code);
 }
 
 void TextFiles::CloseAll() {
-  while (!table_->openFiles.empty()) Close(table_->openFiles.begin()->first);
+  for (int number = 0; number <= kHighestNumber; ++number) Close(number);
 }
 
-bool TextFiles::IsOpen(int fileNumber) const { return table_->openFiles.count(fileNumber) != 0; }
+bool TextFiles::IsOpen(int fileNumber) const { return Find(fileNumber) != nullptr; }
 
 std::string TextFiles::CheckOpening(std::string_view path, int fileNumber) const {
   if (path.empty()) RaiseRunError(ErrorCode::kBadFileNameOrNumber);
@@ -150,13 +161,15 @@ std::string TextFiles::CheckOpening(std::string_view path, int fileNumber) const
 }
 
 bool TextFiles::IsOpenByIdentity(const platform::FileIdentity& identity) const {
-  return std::any_of(table_->openFiles.begin(), table_->openFiles.end(),
-                     [&identity](const auto& entry) { return entry.second.identity == identity; });
+  return std::any_of(open_.begin(), open_.end(),
+                     [&identity](const auto& file) { return file && file->identity == identity; });
 }
 
 TextFile& TextFiles::Enter(int fileNumber, FileMode mode, std::string fileName, platform::FileHandle handle,
                            std::optional<platform::FileIdentity> identity) {
-  TextFile& file = table_->openFiles[fileNumber];
+  auto& slot = open_[static_cast<std::size_t>(fileNumber)];
+  slot = std::make_unique<TextFile>();
+  TextFile& file = *slot;
   file.fileNumber = fileNumber;
   file.fileMode = mode;
   file.fileName = std::move(fileName);
@@ -166,9 +179,9 @@ TextFile& TextFiles::Enter(int fileNumber, FileMode mode, std::string fileName, 
 }
 
 TextFile& TextFiles::OpenFile(int fileNumber) {
-  const auto found = table_->openFiles.find(fileNumber);
-  if (found == table_->openFiles.end()) RaiseRunError(ErrorCode::kBadFileNameOrNumber);
-  return found->second;
+  TextFile* const found = Find(fileNumber);
+  if (found == nullptr) RaiseRunError(ErrorCode::kBadFileNameOrNumber);
+  return *found;
 }
 
 TextFile& TextFiles::FileToRead(int fileNumber) {
@@ -195,7 +208,7 @@ void TextFiles::WriteBlock(TextFile& file) {
     // A full disk ends the file: it is closed with what did reach it, and its
     // number is free before the failure is raised.
     fileSystem_.Close(file.handle);
-    table_->openFiles.erase(file.fileNumber);
+    open_[static_cast<std::size_t>(file.fileNumber)].reset();
   }
   RaiseRunError(*code);
 }
