@@ -65,6 +65,41 @@ std::size_t PlainRun(std::string_view text, std::size_t from) {
   return (offset == kStep ? size : last + offset) - from;
 }
 
+// Copies `count` bytes to `to` eight at a time, and tells whether none was a
+// control byte; the copy is of no use when one was. The last step takes the
+// last eight bytes again rather than one at a time.
+bool CopyPlain(char* to, const char* from, std::size_t count) {
+  constexpr std::size_t kStep = sizeof(std::uint64_t);
+  if (count < kStep) {
+    unsigned char low = 0xFF;
+    for (std::size_t i = 0; i < count; ++i) {
+      to[i] = from[i];
+      low = std::min(low, static_cast<unsigned char>(from[i]));
+    }
+    return low >= 0x20;
+  }
+  std::uint64_t marks = 0;
+  std::uint64_t word;
+  std::size_t at = 0;
+  for (; at + kStep <= count; at += kStep) {
+    std::memcpy(&word, from + at, kStep);
+    std::memcpy(to + at, &word, kStep);
+    marks |= ControlBytesIn(word);
+  }
+  if (at != count) {
+    std::memcpy(&word, from + count - kStep, kStep);
+    std::memcpy(to + count - kStep, &word, kStep);
+    marks |= ControlBytesIn(word);
+  }
+  return marks == 0;
+}
+
+// Two digits at a time for the numbers of the fields.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 }  // namespace
 
 Console::Console(platform::Display& display, platform::ByteSink& standardOutput, bool standardOutputIsConsole)
@@ -114,6 +149,11 @@ PreparedField::PreparedField(std::string_view blanks, std::string_view text)
       plain_(PlainRun(blanks, 0) == blanks.size() && PlainRun(text, 0) == text.size()) {
   printed_.append(blanks).append(kLineEnd, 2).append(text).append(kLineEnd, 2);
   if (text.size() <= blanks.size()) cells_.append(text).append(blanks.substr(text.size()));
+  inBlock_ = printed_.size() + 2 <= kBlockSize;
+  if (inBlock_) {
+    std::memcpy(block_, kLineEnd, 2);
+    std::memcpy(block_ + 2, printed_.data(), printed_.size());
+  }
 }
 
 void Console::PrintField(int row, int column, const PreparedField& field) {
@@ -126,7 +166,17 @@ void Console::PrintField(int row, int column, const PreparedField& field) {
                             outputColumn_ != 1;
       const std::size_t size = field.printed_.size() + (endFirst ? 2 : 0);
       // Only when all of it fits into the buffer is one copy the same as the
-      // separate writes: none of them would send the buffer.
+      // separate writes: none of them would send the buffer. What the block
+      // holds beyond them lands in the free part and is not committed.
+      if (char* at = field.inBlock_ ? standardOutput_.Room(PreparedField::kBlockSize) : nullptr) {
+        const char* const from = endFirst ? field.block_ : field.block_ + 2;
+        std::memcpy(at, from, PreparedField::kBlockSize - 2);
+        standardOutput_.Commit(at + size);
+        outputColumn_ = 1;
+        row_ = row;
+        column_ = column;
+        return;
+      }
       if (char* at = standardOutput_.Room(size)) {
         if (endFirst) {
           std::memcpy(at, kLineEnd, 2);
@@ -361,6 +411,25 @@ void Console::Clear() {
 }
 
 void Console::PrintToOutput(std::string_view text, bool endLine) {
+  const bool endFirst =
+      static_cast<std::int64_t>(text.size()) > columns_ - (outputColumn_ - 1) && outputColumn_ != 1;
+  // A plain text whose bytes all fit into the buffer: copied and checked in
+  // one pass, with its line ends, as the separate writes would put them.
+  if (char* at = text.empty() ? nullptr : standardOutput_.Room(text.size() + (endFirst ? 2 : 0) + (endLine ? 2 : 0))) {
+    char* const textAt = endFirst ? at + 2 : at;
+    if (CopyPlain(textAt, text.data(), text.size())) {
+      if (endFirst) std::memcpy(at, kLineEnd, 2);
+      char* end = textAt + text.size();
+      outputColumn_ = (endFirst ? 1 : outputColumn_) + static_cast<std::int64_t>(text.size());
+      if (endLine) {
+        std::memcpy(end, kLineEnd, 2);
+        end += 2;
+        outputColumn_ = 1;
+      }
+      standardOutput_.Commit(end);
+      return;
+    }
+  }
   if (PlainRun(text, 0) == text.size()) {
     // Without control bytes the text is one write and only moves the column.
     if (static_cast<std::int64_t>(text.size()) > columns_ - (outputColumn_ - 1) && outputColumn_ != 1) {
@@ -417,19 +486,28 @@ std::size_t SmallWholeNumberText(float value, char* out) {
   if (!(magnitude < 10000000.0f)) return 0;
   const auto whole = static_cast<std::uint32_t>(magnitude);
   if (static_cast<float>(whole) != magnitude) return 0;
+  // Written from the right, two digits a step.
   char digits[8];
-  int count = 0;
+  char* first = digits + sizeof digits;
   std::uint32_t rest = whole;
-  do {
-    digits[count++] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
+  while (rest >= 100) {
+    const std::uint32_t pair = rest % 100;
+    rest /= 100;
+    first -= 2;
+    std::memcpy(first, kDigitPairs + 2 * pair, 2);
+  }
+  if (rest >= 10) {
+    first -= 2;
+    std::memcpy(first, kDigitPairs + 2 * rest, 2);
+  } else {
+    *--first = static_cast<char>('0' + rest);
+  }
+  const auto count = static_cast<std::size_t>(digits + sizeof digits - first);
   // A negative zero is shown as zero, with a blank.
-  std::size_t size = 0;
-  out[size++] = value < 0 ? '-' : ' ';
-  while (count > 0) out[size++] = digits[--count];
-  out[size++] = ' ';
-  return size;
+  out[0] = value < 0 ? '-' : ' ';
+  std::memcpy(out + 1, first, count);
+  out[count + 1] = ' ';
+  return count + 2;
 }
 
 }  // namespace bw

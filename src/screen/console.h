@@ -26,6 +26,12 @@ class PreparedField {
   bool plain_;
   /// The redirected route's bytes: the blanks, CR LF, the text, CR LF.
   std::string printed_;
+  /// The same bytes, behind a CR LF, in a block of fixed size (when they fit
+  /// in it) that is copied whole where the buffer has room for all of it: a
+  /// copy of known size is a few moves.
+  static constexpr std::size_t kBlockSize = 64;
+  char block_[kBlockSize] = {};
+  bool inBlock_ = false;
   /// The display route's cells: the text, then the rest of the blanks; empty
   /// when the text is longer than the blanks.
   std::string cells_;
