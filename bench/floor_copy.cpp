@@ -64,10 +64,10 @@ int main(int argc, char** argv) {
     if (got > 0) read += static_cast<unsigned long long>(got);
     const bool last = got == 0;
     // What a run would have written by now, in proportion to what it read.
-    const unsigned long long outDue = last ? outBytes : static_cast<unsigned long long>(
-                                                            static_cast<double>(outBytes) * read / listBytes);
-    const unsigned long long screenDue = last ? screenBytes : static_cast<unsigned long long>(
-                                                                  static_cast<double>(screenBytes) * read / listBytes);
+    const unsigned long long outDue =
+        last ? outBytes : static_cast<unsigned long long>(static_cast<double>(outBytes) * read / listBytes);
+    const unsigned long long screenDue =
+        last ? screenBytes : static_cast<unsigned long long>(static_cast<double>(screenBytes) * read / listBytes);
     while (written + kBlock <= outDue) {
       if (!WriteAll(out, block, kBlock)) return 1;
       written += kBlock;

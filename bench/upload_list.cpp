@@ -110,7 +110,8 @@ std::uint64_t MixedListMaker::Next() {
 // which would end the line, nor NUL or Ctrl-Z, which the reading drops or
 // stops at; a form feed is rare, as it clears the screen).
 void MixedListMaker::AppendFiller(std::string& line, std::size_t length) {
-  static constexpr char kControls[] = {'\t', '\t', '\t', '\a', '\b', '\x1B', '\x1C', '\x1D', '\x1E', '\x1F', '\n', '\v'};
+  static constexpr char kControls[] = {'\t',   '\t',   '\t',   '\a',   '\b', '\x1B',
+                                       '\x1C', '\x1D', '\x1E', '\x1F', '\n', '\v'};
   while (line.size() < length) {
     const unsigned pick = Below(200);
     if (pick == 0) {

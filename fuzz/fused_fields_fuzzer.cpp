@@ -204,8 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     BW_REQUIRE(a.code == b.code && a.site == b.site, "the same failure at the same call site",
-               std::string(what) + ": code " + std::to_string(a.code) + " at " + std::to_string(a.site) +
-                   " against " + std::to_string(b.code) + " at " + std::to_string(b.site));
+               std::string(what) + ": code " + std::to_string(a.code) + " at " + std::to_string(a.site) + " against " +
+                   std::to_string(b.code) + " at " + std::to_string(b.site));
     RequireSame(fused, steps, what);
     if (a.code != 0) break;
   }

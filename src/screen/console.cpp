@@ -144,9 +144,7 @@ void Console::PrintNumber(float value) {
 }
 
 PreparedField::PreparedField(std::string_view blanks, std::string_view text)
-    : blanks_(blanks),
-      text_(text),
-      plain_(PlainRun(blanks, 0) == blanks.size() && PlainRun(text, 0) == text.size()) {
+    : blanks_(blanks), text_(text), plain_(PlainRun(blanks, 0) == blanks.size() && PlainRun(text, 0) == text.size()) {
   printed_.append(blanks).append(kLineEnd, 2).append(text).append(kLineEnd, 2);
   if (text.size() <= blanks.size()) cells_.append(text).append(blanks.substr(text.size()));
   inBlock_ = printed_.size() + 2 <= kBlockSize;
@@ -162,8 +160,8 @@ void Console::PrintField(int row, int column, const PreparedField& field) {
     if (!toDisplay_) {
       // The blanks may need an end of line first; after them the output
       // column is 1, where the text always fits.
-      const bool endFirst = static_cast<std::int64_t>(field.blanks_.size()) > columns_ - (outputColumn_ - 1) &&
-                            outputColumn_ != 1;
+      const bool endFirst =
+          static_cast<std::int64_t>(field.blanks_.size()) > columns_ - (outputColumn_ - 1) && outputColumn_ != 1;
       const std::size_t size = field.printed_.size() + (endFirst ? 2 : 0);
       // Only when all of it fits into the buffer is one copy the same as the
       // separate writes: none of them would send the buffer. What the block
@@ -411,8 +409,7 @@ void Console::Clear() {
 }
 
 void Console::PrintToOutput(std::string_view text, bool endLine) {
-  const bool endFirst =
-      static_cast<std::int64_t>(text.size()) > columns_ - (outputColumn_ - 1) && outputColumn_ != 1;
+  const bool endFirst = static_cast<std::int64_t>(text.size()) > columns_ - (outputColumn_ - 1) && outputColumn_ != 1;
   // A plain text whose bytes all fit into the buffer: copied and checked in
   // one pass, with its line ends, as the separate writes would put them.
   if (char* at = text.empty() ? nullptr : standardOutput_.Room(text.size() + (endFirst ? 2 : 0) + (endLine ? 2 : 0))) {

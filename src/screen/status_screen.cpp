@@ -32,11 +32,10 @@ StatusScreen::StatusScreen(Console& console)
     : console_(console),
       statusBlanks_(kStatusWidth, ' '),
       lineBlanks_(kLineWidth, ' '),
-      statusFields_{PreparedField(statusBlanks_, StepWord(Step::kReading)),
-                    PreparedField(statusBlanks_, StepWord(Step::kChecking)),
-                    PreparedField(statusBlanks_, StepWord(Step::kType1)),
-                    PreparedField(statusBlanks_, StepWord(Step::kType2)),
-                    PreparedField(statusBlanks_, StepWord(Step::kWriting))},
+      statusFields_{
+          PreparedField(statusBlanks_, StepWord(Step::kReading)),
+          PreparedField(statusBlanks_, StepWord(Step::kChecking)), PreparedField(statusBlanks_, StepWord(Step::kType1)),
+          PreparedField(statusBlanks_, StepWord(Step::kType2)), PreparedField(statusBlanks_, StepWord(Step::kWriting))},
       lineField_(lineBlanks_, "") {}
 
 // Each Console call is noted first, so that a RunError it raises tells which

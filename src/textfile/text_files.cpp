@@ -95,8 +95,7 @@ std::string_view TextFiles::ReadLineView(int fileNumber, std::string& storage) {
     // line) and is not the block's last byte (the LF after it would be in the
     // next block): then gathering it would give these very bytes.
     const char* const start = file->ioBuffer.data() + file->bufferPosition;
-    const auto* cr = static_cast<const char*>(
-        std::memchr(start, '\r', file->nextNulOrCtrlZ - file->bufferPosition));
+    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', file->nextNulOrCtrlZ - file->bufferPosition));
     const char* const end = file->ioBuffer.data() + file->bufferCount;
     if (cr != nullptr && cr + 1 != end && (cr == start || cr[-1] != '\n')) {
       const std::size_t behind = cr[1] == '\n' ? 2 : 1;

@@ -60,8 +60,7 @@ class TextFiles {
     // Most lines fit into what is left of the block: one copy, and the block,
     // even when now full, is written only when a further byte comes.
     TextFile* const file = Find(fileNumber);
-    if (file != nullptr && file->fileMode == FileMode::kWriting &&
-        file->bufferCount + line.size() + 2 <= kBlockSize) {
+    if (file != nullptr && file->fileMode == FileMode::kWriting && file->bufferCount + line.size() + 2 <= kBlockSize) {
       char* const at = file->ioBuffer.data() + file->bufferCount;
       if (!line.empty()) std::memcpy(at, line.data(), line.size());
       at[line.size()] = '\r';

@@ -291,7 +291,8 @@ TEST(StatusScreen, RunErrorCarriesTheCallSite) {
   const std::vector<Case> cases = {
       {"ShowFrame on 40 columns", 40, 25, [](StatusScreen& v) { v.ShowFrame(); }, CallSite::kFrameFoundMove},
       {"ShowFrame on 2 rows", 80, 2, [](StatusScreen& v) { v.ShowFrame(); }, CallSite::kFrameTitleMove},
-      {"ShowStatus on 5 rows", 80, 5, [](StatusScreen& v) { v.ShowStatus(Step::kReading); }, CallSite::kStatusBlankMove},
+      {"ShowStatus on 5 rows", 80, 5, [](StatusScreen& v) { v.ShowStatus(Step::kReading); },
+       CallSite::kStatusBlankMove},
       {"ShowLine on 7 rows", 80, 7, [](StatusScreen& v) { v.ShowLine(1, "a"); }, CallSite::kLineBlankMove},
       {"ShowLine on 42 columns", 42, 25, [](StatusScreen& v) { v.ShowLine(1, "a"); }, CallSite::kLineLengthMove},
       {"ShowDeleted on 66 columns", 66, 25, [](StatusScreen& v) { v.ShowDeleted(1); }, CallSite::kDeletedMove},
