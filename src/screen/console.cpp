@@ -80,11 +80,20 @@ bool CopyPlain(char* to, const char* from, std::size_t count) {
   }
   std::uint64_t marks = 0;
   std::uint64_t word;
+  std::uint64_t next;
   std::size_t at = 0;
-  for (; at + kStep <= count; at += kStep) {
+  for (; at + 2 * kStep <= count; at += 2 * kStep) {
+    std::memcpy(&word, from + at, kStep);
+    std::memcpy(&next, from + at + kStep, kStep);
+    std::memcpy(to + at, &word, kStep);
+    std::memcpy(to + at + kStep, &next, kStep);
+    marks |= ControlBytesIn(word) | ControlBytesIn(next);
+  }
+  if (at + kStep <= count) {
     std::memcpy(&word, from + at, kStep);
     std::memcpy(to + at, &word, kStep);
     marks |= ControlBytesIn(word);
+    at += kStep;
   }
   if (at != count) {
     std::memcpy(&word, from + count - kStep, kStep);
@@ -133,7 +142,7 @@ void Console::ClearScreen() {
 }
 
 void Console::PrintNumber(float value) {
-  char small[16];
+  char small[16] = {};
   if (const std::size_t size = SmallWholeNumberText(value, small)) {
     PrintText(std::string_view(small, size), false);
     return;
@@ -147,14 +156,19 @@ PreparedField::PreparedField(std::string_view blanks, std::string_view text)
     : blanks_(blanks), text_(text), plain_(PlainRun(blanks, 0) == blanks.size() && PlainRun(text, 0) == text.size()) {
   printed_.append(blanks).append(kLineEnd, 2).append(text).append(kLineEnd, 2);
   if (text.size() <= blanks.size()) cells_.append(text).append(blanks.substr(text.size()));
-  inBlock_ = printed_.size() + 2 <= kBlockSize;
+  blanksInBlock_ = blanks.size() + 2 <= kWideBlockSize;
+  if (blanksInBlock_) {
+    std::memcpy(blanksBlock_, kLineEnd, 2);
+    std::memcpy(blanksBlock_ + 2, blanks.data(), blanks.size());
+  }
+  inBlock_ = plain_ && printed_.size() + 2 <= kBlockSize;
   if (inBlock_) {
     std::memcpy(block_, kLineEnd, 2);
     std::memcpy(block_ + 2, printed_.data(), printed_.size());
   }
 }
 
-void Console::PrintField(int row, int column, const PreparedField& field) {
+void Console::PrintFieldInGeneral(int row, int column, const PreparedField& field) {
   if (!used_) Begin();
   if (field.plain_) {
     if (!toDisplay_) {
@@ -208,18 +222,17 @@ void Console::PrintLineField(int lineRow, const PreparedField& blankField, int n
                              float number, std::string_view line) {
   const std::string_view blanks = blankField.blanks_;
   if (!used_) Begin();
-  char small[16];
+  char small[16] = {};
   const std::size_t numberSize = SmallWholeNumberText(number, small);
-  const std::string_view numberText(small, numberSize);
   if (numberSize != 0) {
     if (!toDisplay_) {
-      if (PrintLineFieldToOutput(blankField, numberText)) {
+      if (PrintLineFieldToOutput(blankField, small, numberSize, line)) {
         row_ = lineRow;
         column_ = 1;
-        PrintToOutput(line, false);
         return;
       }
-    } else if (PrintLineFieldOnDisplay(lineRow, blankField, numberRow, numberColumn, numberText, line)) {
+    } else if (PrintLineFieldOnDisplay(lineRow, blankField, numberRow, numberColumn,
+                                       std::string_view(small, numberSize), line)) {
       return;
     }
   }
@@ -231,18 +244,50 @@ void Console::PrintLineField(int lineRow, const PreparedField& blankField, int n
   PrintText(line, false);
 }
 
-// The blanks and the number as the two prints send them, when both are plain
-// and all their bytes fit into the buffer.
-bool Console::PrintLineFieldToOutput(const PreparedField& blankField, std::string_view number) {
+// The three prints of the line field when the blanks are plain: the bytes of
+// the blanks and the number go in one step when all of them fit into the
+// buffer, and the line with them when it is plain too; a line with control
+// bytes then takes the general print.
+bool Console::PrintLineFieldToOutput(const PreparedField& blankField, const char* number, std::size_t numberSize,
+                                     std::string_view line) {
   const std::string_view blanks = blankField.blanks_;
   if (blanks.empty() || !blankField.plain_) return false;
   std::int64_t column = outputColumn_;
   const bool endBeforeBlanks = static_cast<std::int64_t>(blanks.size()) > columns_ - (column - 1) && column != 1;
   column = (endBeforeBlanks ? 1 : column) + static_cast<std::int64_t>(blanks.size());
-  const bool endBeforeNumber = static_cast<std::int64_t>(number.size()) > columns_ - (column - 1) && column != 1;
-  column = (endBeforeNumber ? 1 : column) + static_cast<std::int64_t>(number.size());
-  const std::size_t size = blanks.size() + number.size() + (endBeforeBlanks ? 2 : 0) + (endBeforeNumber ? 2 : 0);
-  char* at = standardOutput_.Room(size);
+  const bool endBeforeNumber = static_cast<std::int64_t>(numberSize) > columns_ - (column - 1) && column != 1;
+  column = (endBeforeNumber ? 1 : column) + static_cast<std::int64_t>(numberSize);
+  const std::size_t head = blanks.size() + numberSize + (endBeforeBlanks ? 2 : 0) + (endBeforeNumber ? 2 : 0);
+  if (blankField.blanksInBlock_) {
+    const bool endBeforeLine = static_cast<std::int64_t>(line.size()) > columns_ - (column - 1) && column != 1;
+    const std::size_t total = head + line.size() + (endBeforeLine ? 2 : 0);
+    // The blocks are copied whole, in copies of fixed size; what they hold
+    // beyond the bytes that count lands in the free part of the buffer.
+    constexpr std::size_t kSlack = PreparedField::kWideBlockSize + 16;
+    if (char* at = standardOutput_.Room(total + kSlack)) {
+      std::memcpy(at, endBeforeBlanks ? blankField.blanksBlock_ : blankField.blanksBlock_ + 2,
+                  PreparedField::kWideBlockSize - 2);
+      char* end = at + blanks.size() + (endBeforeBlanks ? 2 : 0);
+      if (endBeforeNumber) {
+        std::memcpy(end, kLineEnd, 2);
+        end += 2;
+      }
+      std::memcpy(end, number, 16);
+      end += numberSize;
+      char* const lineAt = endBeforeLine ? end + 2 : end;
+      if (CopyPlain(lineAt, line.data(), line.size())) {
+        if (endBeforeLine) std::memcpy(end, kLineEnd, 2);
+        standardOutput_.Commit(lineAt + line.size());
+        outputColumn_ = (endBeforeLine ? 1 : column) + static_cast<std::int64_t>(line.size());
+        return true;
+      }
+      standardOutput_.Commit(end);
+      outputColumn_ = column;
+      PrintToOutput(line, false);
+      return true;
+    }
+  }
+  char* at = standardOutput_.Room(head);
   if (at == nullptr) return false;
   if (endBeforeBlanks) {
     std::memcpy(at, kLineEnd, 2);
@@ -254,9 +299,10 @@ bool Console::PrintLineFieldToOutput(const PreparedField& blankField, std::strin
     std::memcpy(at, kLineEnd, 2);
     at += 2;
   }
-  std::memcpy(at, number.data(), number.size());
-  standardOutput_.Commit(at + number.size());
+  std::memcpy(at, number, numberSize);
+  standardOutput_.Commit(at + numberSize);
   outputColumn_ = column;
+  PrintToOutput(line, false);
   return true;
 }
 
@@ -483,28 +529,25 @@ std::size_t SmallWholeNumberText(float value, char* out) {
   if (!(magnitude < 10000000.0f)) return 0;
   const auto whole = static_cast<std::uint32_t>(magnitude);
   if (static_cast<float>(whole) != magnitude) return 0;
-  // Written from the right, two digits a step.
-  char digits[8];
-  char* first = digits + sizeof digits;
-  std::uint32_t rest = whole;
-  while (rest >= 100) {
-    const std::uint32_t pair = rest % 100;
-    rest /= 100;
-    first -= 2;
-    std::memcpy(first, kDigitPairs + 2 * pair, 2);
-  }
-  if (rest >= 10) {
-    first -= 2;
-    std::memcpy(first, kDigitPairs + 2 * rest, 2);
-  } else {
-    *--first = static_cast<char>('0' + rest);
-  }
-  const auto count = static_cast<std::size_t>(digits + sizeof digits - first);
+  const std::size_t digits = 1 + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000) +
+                             (whole >= 100000) + (whole >= 1000000);
   // A negative zero is shown as zero, with a blank.
   out[0] = value < 0 ? '-' : ' ';
-  std::memcpy(out + 1, first, count);
-  out[count + 1] = ' ';
-  return count + 2;
+  out[digits + 1] = ' ';
+  // The digits from the right, two a step.
+  char* at = out + 1 + digits;
+  std::uint32_t rest = whole;
+  while (rest >= 100) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * (rest % 100), 2);
+    rest /= 100;
+  }
+  if (rest >= 10) {
+    std::memcpy(at - 2, kDigitPairs + 2 * rest, 2);
+  } else {
+    at[-1] = static_cast<char>('0' + rest);
+  }
+  return digits + 2;
 }
 
 }  // namespace bw

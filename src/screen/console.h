@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,10 @@ class PreparedField {
   static constexpr std::size_t kBlockSize = 64;
   char block_[kBlockSize] = {};
   bool inBlock_ = false;
+  /// The blanks behind a CR LF, in a wider block of fixed size, for the line field.
+  static constexpr std::size_t kWideBlockSize = 96;
+  char blanksBlock_[kWideBlockSize] = {};
+  bool blanksInBlock_ = false;
   /// The display route's cells: the text, then the rest of the blanks; empty
   /// when the text is longer than the blanks.
   std::string cells_;
@@ -78,7 +83,22 @@ class Console {
   /// MoveCursor(row, column), PrintText(text, true) with the texts of `field`,
   /// for a place where CanPlace holds: the same bytes, cells and cursor, in
   /// fewer steps where no rule can differ.
-  void PrintField(int row, int column, const PreparedField& field);
+  void PrintField(int row, int column, const PreparedField& field) {
+    // Standard output with room in its buffer for the whole block: one copy
+    // of fixed size, inline, for the field shown twice or more a line.
+    if (used_ && !toDisplay_ && field.inBlock_) {
+      const bool endFirst = outputColumn_ != 1 && static_cast<std::int64_t>(field.blanks_.size()) > columns_ - (outputColumn_ - 1);
+      if (char* at = standardOutput_.Room(PreparedField::kBlockSize)) {
+        std::memcpy(at, endFirst ? field.block_ : field.block_ + 2, PreparedField::kBlockSize - 2);
+        standardOutput_.Commit(at + field.printed_.size() + (endFirst ? 2 : 0));
+        outputColumn_ = 1;
+        row_ = row;
+        column_ = column;
+        return;
+      }
+    }
+    PrintFieldInGeneral(row, column, field);
+  }
   /// The same as MoveCursor(lineRow, 1), PrintText(blanks, false),
   /// MoveCursor(numberRow, numberColumn), PrintNumber(number),
   /// MoveCursor(lineRow, 1), PrintText(line, false), for places where CanPlace
@@ -106,7 +126,9 @@ class Console {
   void Begin();
   void PrintOnDisplay(std::string_view text, bool endLine);
   void PrintToOutput(std::string_view text, bool endLine);
-  bool PrintLineFieldToOutput(const PreparedField& blanks, std::string_view number);
+  void PrintFieldInGeneral(int row, int column, const PreparedField& field);
+  bool PrintLineFieldToOutput(const PreparedField& blanks, const char* number, std::size_t numberSize,
+                              std::string_view line);
   bool PrintLineFieldOnDisplay(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn,
                                std::string_view number, std::string_view line);
   void PutControl(unsigned char byte);
@@ -133,7 +155,7 @@ class Console {
 };
 
 /// Writes the text of PrintNumber (NumberText and one blank) for a whole
-/// number below 10,000,000 in magnitude into `out` (at least 10 bytes) and
+/// number below 10,000,000 in magnitude into `out` (at least 16 bytes) and
 /// gives its length, without building a string; 0 for any other value, which
 /// takes NumberText.
 std::size_t SmallWholeNumberText(float value, char* out);
