@@ -222,8 +222,13 @@ void Console::PrintLineField(int lineRow, const PreparedField& blankField, int n
                              float number, std::string_view line) {
   const std::string_view blanks = blankField.blanks_;
   if (!used_) Begin();
-  char small[16] = {};
-  const std::size_t numberSize = SmallWholeNumberText(number, small);
+  // Equal values give equal texts (0 and -0 both " 0 "); a NaN never equals.
+  if (lastLineNumberSize_ == 0 || number != lastLineNumber_) {
+    lastLineNumberSize_ = SmallWholeNumberText(number, lastLineNumberText_);
+    lastLineNumber_ = number;
+  }
+  const char* const small = lastLineNumberText_;
+  const std::size_t numberSize = lastLineNumberSize_;
   if (numberSize != 0) {
     if (!toDisplay_) {
       if (PrintLineFieldToOutput(blankField, small, numberSize, line)) {
@@ -529,8 +534,8 @@ std::size_t SmallWholeNumberText(float value, char* out) {
   if (!(magnitude < 10000000.0f)) return 0;
   const auto whole = static_cast<std::uint32_t>(magnitude);
   if (static_cast<float>(whole) != magnitude) return 0;
-  const std::size_t digits = 1 + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000) +
-                             (whole >= 100000) + (whole >= 1000000);
+  const std::size_t digits =
+      1 + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000) + (whole >= 100000) + (whole >= 1000000);
   // A negative zero is shown as zero, with a blank.
   out[0] = value < 0 ? '-' : ' ';
   out[digits + 1] = ' ';

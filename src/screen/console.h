@@ -87,7 +87,8 @@ class Console {
     // Standard output with room in its buffer for the whole block: one copy
     // of fixed size, inline, for the field shown twice or more a line.
     if (used_ && !toDisplay_ && field.inBlock_) {
-      const bool endFirst = outputColumn_ != 1 && static_cast<std::int64_t>(field.blanks_.size()) > columns_ - (outputColumn_ - 1);
+      const bool endFirst =
+          outputColumn_ != 1 && static_cast<std::int64_t>(field.blanks_.size()) > columns_ - (outputColumn_ - 1);
       if (char* at = standardOutput_.Room(PreparedField::kBlockSize)) {
         std::memcpy(at, endFirst ? field.block_ : field.block_ + 2, PreparedField::kBlockSize - 2);
         standardOutput_.Commit(at + field.printed_.size() + (endFirst ? 2 : 0));
@@ -152,6 +153,11 @@ class Console {
   bool used_ = false;
   std::int64_t outputColumn_ = 1;  ///< redirected route only; may pass the row's end
   std::string lineCells_;          ///< scratch row for PrintLineField
+  /// The number PrintLineField showed last and its text: the same length
+  /// comes again and again (empty lines, a list of one layout).
+  float lastLineNumber_ = 0.0f;
+  std::size_t lastLineNumberSize_ = 0;
+  char lastLineNumberText_[16] = {};
 };
 
 /// Writes the text of PrintNumber (NumberText and one blank) for a whole
