@@ -241,6 +241,11 @@ void Console::PrintLineField(int lineRow, const PreparedField& blankField, int n
       return;
     }
   }
+  PrintLineFieldCallByCall(lineRow, blanks, numberRow, numberColumn, number, line);
+}
+
+void Console::PrintLineFieldCallByCall(int lineRow, std::string_view blanks, int numberRow, int numberColumn,
+                                       float number, std::string_view line) {
   MoveCursor(lineRow, 1);
   PrintText(blanks, false);
   MoveCursor(numberRow, numberColumn);

@@ -128,6 +128,9 @@ class Console {
   void PrintOnDisplay(std::string_view text, bool endLine);
   void PrintToOutput(std::string_view text, bool endLine);
   void PrintFieldInGeneral(int row, int column, const PreparedField& field);
+  // Out of line, so that the fused path saves no registers for it.
+  [[gnu::noinline]] void PrintLineFieldCallByCall(int lineRow, std::string_view blanks, int numberRow, int numberColumn,
+                                                  float number, std::string_view line);
   bool PrintLineFieldToOutput(const PreparedField& blanks, const char* number, std::size_t numberSize,
                               std::string_view line);
   bool PrintLineFieldOnDisplay(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn,

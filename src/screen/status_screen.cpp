@@ -77,6 +77,10 @@ void StatusScreen::ShowStatus(Step step) {
     console_.PrintField(kFieldRow, kStatusColumn, statusFields_[static_cast<std::size_t>(step)]);
     return;
   }
+  ShowStatusCallByCall(step);
+}
+
+void StatusScreen::ShowStatusCallByCall(Step step) {
   const std::string_view statusWord = StepWord(step);
   NoteCall(CallSite::kStatusBlankMove);
   console_.MoveCursor(kFieldRow, kStatusColumn);
@@ -94,6 +98,10 @@ void StatusScreen::ShowLine(float lineLength, std::string_view currentLine) {
     console_.PrintLineField(kLineRow, lineField_, kFieldRow, kLengthColumn, lineLength, currentLine);
     return;
   }
+  ShowLineCallByCall(lineLength, currentLine);
+}
+
+void StatusScreen::ShowLineCallByCall(float lineLength, std::string_view currentLine) {
   NoteCall(CallSite::kLineBlankMove);
   console_.MoveCursor(kLineRow, 1);
   NoteCall(CallSite::kLineBlankPrint);

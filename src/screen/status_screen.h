@@ -23,6 +23,12 @@ class StatusScreen final : public StatusView {
   void ShowSummary(float linesRead, float linesDeleted) override;
 
  private:
+  // The separate Console calls, each noted, for a console where a field's
+  // place may fail. Kept out of line, so that the fused path, taken for
+  // every line, saves no registers for them.
+  [[gnu::noinline]] void ShowStatusCallByCall(Step step);
+  [[gnu::noinline]] void ShowLineCallByCall(float lineLength, std::string_view currentLine);
+
   Console& console_;
   const std::string statusBlanks_;
   const std::string lineBlanks_;
