@@ -9,6 +9,7 @@
 #include "core/call_site.h"
 #include "core/run_error.h"
 #include "fakes/memory_display.h"
+#include "output/buffered_sink.h"
 #include "screen/console.h"
 #include "support/screen_support.h"
 
@@ -131,6 +132,77 @@ TEST(StatusScreen, ConsoleStepsOfEachOperation) {
     // Fewer cell writes are allowed (a fused field), never more.
     EXPECT_LE(viewed.display.WriteCalls(), display.WriteCalls());
     EXPECT_EQ(CursorOf(viewed.console, viewed.display), CursorOf(console, display));
+  }
+}
+
+// On the redirected route the fields may go into the buffer in one copy; the
+// bytes, the output column (seen in what the next print does) and every host
+// write must be those of the separate prints, from any output column and
+// whether or not the buffer has room for all of it.
+TEST(StatusScreen, RedirectedFieldsWriteWhatTheSeparatePrintsWrite) {
+  const std::string line90 = Letters(90);
+  struct Operation {
+    const char* name;
+    std::function<void(StatusScreen&)> operation;
+    std::function<void(Console&)> steps;
+  };
+  const std::vector<Operation> operations = {
+      {"ShowStatus", [](StatusScreen& v) { v.ShowStatus(Step::kWriting); },
+       [](Console& c) {
+         c.MoveCursor(6, 10);
+         c.PrintText(std::string(20, ' '), true);
+         c.MoveCursor(6, 10);
+         c.PrintText("Writing", true);
+       }},
+      {"ShowLine", [&](StatusScreen& v) { v.ShowLine(90, line90); },
+       [&](Console& c) {
+         c.MoveCursor(8, 1);
+         c.PrintText(std::string(80, ' '), false);
+         c.MoveCursor(6, 43);
+         c.PrintText(" 90 ", false);
+         c.MoveCursor(8, 1);
+         c.PrintText(line90, false);
+       }},
+      {"ShowLine with a tab", [](StatusScreen& v) { v.ShowLine(5, "a\tb\rc"); },
+       [](Console& c) {
+         c.MoveCursor(8, 1);
+         c.PrintText(std::string(80, ' '), false);
+         c.MoveCursor(6, 43);
+         c.PrintText(" 5 ", false);
+         c.MoveCursor(8, 1);
+         c.PrintText("a\tb\rc", false);
+       }},
+  };
+  for (const Operation& o : operations) {
+    for (const std::size_t lead : {0, 1, 30, 65, 79, 80, 120}) {
+      for (const std::size_t capacity : {std::size_t{64}, std::size_t{150}, std::size_t{65536}}) {
+        SCOPED_TRACE(std::string(o.name) + ", output column " + std::to_string(lead + 1) + ", buffer " +
+                     std::to_string(capacity));
+        std::vector<std::string> fusedWrites;
+        std::vector<std::string> stepWrites;
+        {
+          MemoryDisplay fusedDisplay;
+          MemoryDisplay stepDisplay;
+          platform::BufferedSink fusedSink([&](const char* b, std::size_t n) { fusedWrites.emplace_back(b, n); },
+                                           capacity);
+          platform::BufferedSink stepSink([&](const char* b, std::size_t n) { stepWrites.emplace_back(b, n); },
+                                          capacity);
+          Console fused(fusedDisplay, fusedSink, false);
+          Console steps(stepDisplay, stepSink, false);
+          StatusScreen screen(fused);
+          const std::string before(lead, 'x');
+          fused.PrintText(before, false);
+          steps.PrintText(before, false);
+          o.operation(screen);
+          o.steps(steps);
+          // What a following print does shows the output column.
+          fused.PrintText("0123456789", false);
+          steps.PrintText("0123456789", false);
+          EXPECT_EQ(fused.Cursor(), steps.Cursor());
+        }
+        EXPECT_EQ(fusedWrites, stepWrites);
+      }
+    }
   }
 }
 
