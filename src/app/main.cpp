@@ -1,4 +1,5 @@
 #include <memory>
+#include <string>
 
 #include "app/program.h"
 #include "display/display.h"
@@ -43,5 +44,13 @@ int main() {
   bw::Console console(*display, *standardOutput, outputIsConsole);
   bw::StatusScreen statusScreen(console);
 
-  return bw::RunProgram({files, console, statusScreen, *process, *standardOutput, *standardError});
+  const int status = bw::RunProgram({files, console, statusScreen, *process, *standardOutput, *standardError});
+  // After the end, below everything the run wrote: a terminal too small for
+  // what was drawn is named, with the size that shows it whole.
+  const std::string note = display->UnshownNote();
+  if (!note.empty()) {
+    standardError->Write(note.data(), note.size());
+    standardError->Flush();
+  }
+  return status;
 }

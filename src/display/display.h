@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 namespace bw::platform {
 
@@ -45,6 +46,9 @@ class Display {
   /// Before output that bypasses the display: shows what is pending, leaves
   /// the hardware cursor at `position`, and from then on redraws no cell.
   virtual void Detach(CellPosition position) = 0;
+  /// After the end, one line for people when drawn cells could not be shown
+  /// (a terminal smaller than the screen); empty when all of it was visible.
+  virtual std::string UnshownNote() const { return {}; }
 };
 
 }  // namespace bw::platform

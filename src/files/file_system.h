@@ -79,6 +79,8 @@ class FileSystem {
   /// Creates an empty file and opens it for writing.
   virtual OpenResult Create(std::string_view canonicalPath) = 0;
   /// Reads up to `size` bytes; a count of 0 with kNone is the end of the file.
+  /// A read that waits (a pipe, a terminal) throws Termination when a request
+  /// to terminate comes during the wait: the one exception to "none raises".
   virtual TransferResult Read(FileHandle file, char* buffer, std::size_t size) = 0;
   /// Writes `size` bytes, continuing after interruptions and short writes; a
   /// count below `size` comes with the reason.

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "core/stop_wait.h"
+#include "core/termination.h"
 #include "files/file_system.h"
 #include "files/full_write_posix.h"
 #include "files/host_error_posix.h"
@@ -25,7 +27,10 @@ auto Uninterrupted(Call call) {
 OpenResult OpenHostFile(std::string_view canonicalPath, int flags) {
   HostPath host = ResolveHostPath(canonicalPath);
   if (host.failure != FileFailure::kNone) return {-1, host.failure};
-  int file = Uninterrupted([&] { return ::open(host.path.c_str(), flags | O_CLOEXEC, 0666); });
+  // Opening a named pipe waits for its writer; a request to terminate that
+  // interrupts the wait ends the run there.
+  int file = -1;
+  while ((file = ::open(host.path.c_str(), flags | O_CLOEXEC, 0666)) < 0 && errno == EINTR) CheckTermination();
   if (file < 0) return {-1, FailureFromErrno(errno, (flags & O_CREAT) != 0 ? HostCall::kCreate : HostCall::kOpen)};
   return {file, FileFailure::kNone};
 }
@@ -64,7 +69,16 @@ class PosixFileSystem final : public FileSystem {
 
   OpenResult Create(std::string_view canonicalPath) override { return OpenHostFile(canonicalPath, O_WRONLY | O_CREAT); }
 
+  // A pipe, a terminal or a device can keep a read waiting for as long as its
+  // writer likes; the wait happens where a request to terminate ends it, and
+  // the run then ends as between lines (no block of DIR.SAV is under way).
+  // A regular file's read never waits on another program, so it goes as before.
   TransferResult Read(FileHandle file, char* buffer, std::size_t size) override {
+    struct stat status {};
+    if (::fstat(Descriptor(file), &status) == 0 && !S_ISREG(status.st_mode) &&
+        !WaitUnlessStopped(Descriptor(file), ReadyFor::kReading)) {
+      CheckTermination();
+    }
     ssize_t count = Uninterrupted([&] { return ::read(Descriptor(file), buffer, size); });
     if (count < 0) return {0, FailureFromErrno(errno, HostCall::kTransfer)};
     return {static_cast<std::size_t>(count), FileFailure::kNone};

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "core/stop_wait.h"
 #include "core/termination.h"
 #include "process/process.h"
 
@@ -53,22 +54,26 @@ struct SavedSignal {
   bool replaced = false;
 };
 
-void Replace(SavedSignal& saved, void (*handler)(int)) {
+// How a handler meets a call that its signal interrupts.
+enum class Interrupted { kRestart, kReturn };
+
+void Replace(SavedSignal& saved, void (*handler)(int), Interrupted interrupted = Interrupted::kRestart) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  // Restarting keeps the file and display writes whole; the key wait's poll
-  // is not restarted and so sees the request at once.
-  action.sa_flags = SA_RESTART;
+  // A request to terminate makes a blocked call return (every read and write
+  // is repeated after EINTR anyway), so that no wait outlives it; the other
+  // handlers let the interrupted call go on.
+  action.sa_flags = interrupted == Interrupted::kRestart ? SA_RESTART : 0;
   saved.replaced = sigaction(saved.signal, &action, &saved.previous) == 0;
 }
 
 // A program started with a terminating signal ignored (nohup) keeps ignoring it.
-void ReplaceUnlessIgnored(SavedSignal& saved, void (*handler)(int)) {
+void ReplaceUnlessIgnored(SavedSignal& saved, void (*handler)(int), Interrupted interrupted) {
   struct sigaction current {};
   if (sigaction(saved.signal, nullptr, &current) != 0) return;
   if (current.sa_handler == SIG_IGN) return;
-  Replace(saved, handler);
+  Replace(saved, handler, interrupted);
 }
 
 void PutBack(SavedSignal& saved) {
@@ -116,8 +121,8 @@ class HostProcess final : public Process {
     Replace(interrupt_, SIG_IGN);
     Replace(quit_, SIG_IGN);
     Replace(brokenPipe_, SIG_IGN);
-    ReplaceUnlessIgnored(terminate_, RecordTerminationRequest);
-    ReplaceUnlessIgnored(hangUp_, RecordTerminationRequest);
+    ReplaceUnlessIgnored(terminate_, RecordTerminationRequest, Interrupted::kReturn);
+    ReplaceUnlessIgnored(hangUp_, RecordTerminationRequest, Interrupted::kReturn);
     const HeldSignals held{SIGCONT};
     TakeTerminal();
     continuedProcess = this;
@@ -136,7 +141,8 @@ class HostProcess final : public Process {
       PutBack(continue_);
       continuedProcess = nullptr;
       if (modesChanged_) {
-        tcsetattr(kInput, TCSANOW, &foundModes_);
+        while (tcsetattr(kInput, TCSANOW, &foundModes_) != 0 && errno == EINTR) {
+        }
         modesChanged_ = false;
       }
     }
@@ -147,9 +153,12 @@ class HostProcess final : public Process {
     PutBack(interrupt_);
   }
 
+  // A standard output that stalls gives way to a request to terminate, as
+  // the Console's writes do; the byte is then dropped.
   void WriteDirect(char byte) override {
-    while (write(kOutput, &byte, 1) < 0 && errno == EINTR) {
-    }
+    do {
+      if (!bw::WaitUnlessStopped(kOutput, bw::ReadyFor::kWriting)) return;
+    } while (write(kOutput, &byte, 1) < 0 && errno == EINTR);
   }
 
   void WaitForKey() override {

@@ -102,6 +102,9 @@ PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
   files.Close(kOutputFileNumber);
   currentLine = std::string_view();
   view.ShowLine(lineLength, currentLine);
+  // A request that came after the last line (during the closing, say) ends
+  // the run before its summary: a summary on show means the run finished.
+  CheckTermination();
   view.ShowSummary(counts.linesRead, counts.linesDeleted);
   return counts;
 }

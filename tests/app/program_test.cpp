@@ -354,6 +354,52 @@ TEST(ProgramFrame, TerminationEndsBetweenLinesWithoutReportOrPrompt) {
   EXPECT_FALSE(run.Waited());
 }
 
+// Which status wins when a request to terminate comes late in a run: before
+// the summary the run ends with 128 + N and shows no summary; once the summary
+// is drawn the run's work is done and it keeps its own status.
+TEST(ProgramFrame, ARequestBeforeTheSummaryWinsAndOneAfterItDoesNot) {
+  // Does `act` right after the summary is drawn, or after the last line's
+  // closing ShowLine (the files are closed by then).
+  class LateView final : public StatusView {
+   public:
+    LateView(StatusView& inner, bool afterSummary) : inner_(inner), afterSummary_(afterSummary) {}
+    void ShowFrame() override { inner_.ShowFrame(); }
+    void ShowStatus(std::string_view word) override { inner_.ShowStatus(word); }
+    void ShowLine(float length, std::string_view line) override {
+      inner_.ShowLine(length, line);
+      if (!afterSummary_ && line.empty()) RequestTermination(SIGTERM);
+    }
+    void ShowDeleted(float deleted) override { inner_.ShowDeleted(deleted); }
+    void ShowSummary(float read, float deleted) override {
+      inner_.ShowSummary(read, deleted);
+      summaries_ += 1;
+      if (afterSummary_) RequestTermination(SIGTERM);
+    }
+    int summaries_ = 0;
+
+   private:
+    StatusView& inner_;
+    bool afterSummary_;
+  };
+  struct Case {
+    const char* name;
+    bool afterSummary;
+    int status;
+  };
+  for (const Case& c : {Case{"before the summary", false, 128 + SIGTERM}, Case{"after the summary", true, 0}}) {
+    SCOPED_TRACE(c.name);
+    ClearTerminationRequest();
+    ProgramRun run(true, true);
+    run.Files(Settings("32"), Crlf({"ONE.ZIP", "TWO.ZIP"}));
+    LateView view(run.screen, c.afterSummary);
+    EXPECT_EQ(run.Go(&view), c.status);
+    EXPECT_EQ(view.summaries_, c.afterSummary ? 1 : 0);
+    EXPECT_EQ(run.DirSav(), Crlf({"ONE.ZIP", "TWO.ZIP"}));
+    EXPECT_FALSE(run.Waited());
+    ClearTerminationRequest();
+  }
+}
+
 TEST(ProgramFrame, SignalDuringTheKeyWaitEndsWithItsStatus) {
   ProgramRun run(true, true);
   run.Files("", std::nullopt);

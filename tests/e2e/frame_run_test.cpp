@@ -1,15 +1,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +82,41 @@ Exit Wait(pid_t child) {
   if (WIFEXITED(status)) return {true, WEXITSTATUS(status)};
   return {false, WTERMSIG(status)};
 }
+
+// Waits for `child` to end, at most `bound`; a child still running then is
+// killed, so that a run that ignores its signal fails the test instead of
+// hanging it.
+std::optional<Exit> WaitAtMost(pid_t child, std::chrono::seconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const pid_t ended = waitpid(child, &status, WNOHANG);
+    if (ended == child) return WIFEXITED(status) ? Exit{true, WEXITSTATUS(status)} : Exit{false, WTERMSIG(status)};
+    if (ended < 0) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return std::nullopt;
+}
+
+// Waits, at most `bound`, until `holds` is true.
+bool WaitUntil(const std::function<bool()>& holds, std::chrono::seconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Bytes written into the pipe end `descriptor` and not read yet.
+int Unread(int descriptor) {
+  int count = -1;
+  return ioctl(descriptor, FIONREAD, &count) == 0 ? count : -1;
+}
+
+constexpr std::chrono::seconds kBound{30};
 
 // Starts the program in `directory` with standard input from /dev/null and
 // standard output on `output`.
@@ -329,6 +367,215 @@ TEST(SignalEnd, TerminationEndsALineThatNeverEnds) {
   EXPECT_TRUE(exit.exited) << "killed by signal " << exit.status;
   EXPECT_EQ(exit.status, 128 + SIGTERM);
   EXPECT_EQ(ReadFile(dir / "DIR.SAV"), "") << "opened and closed with no line written";
+}
+
+// A request to terminate while the run waits in the read of its list (a named
+// pipe whose writer pauses and keeps it open) ends that wait: no more of the
+// list is needed for it. The status is 128 + the signal, DIR.SAV holds exactly
+// the whole lines read before (a line still waiting for its end is not one),
+// and there is no report. The time from the signal to the end is printed.
+TEST(SignalEnd, ARequestEndsAReadThatWaits) {
+  struct Case {
+    const char* name;
+    int signal;
+    std::string unfinishedLine;  // sent after the whole lines, without its end
+  };
+  const Case cases[] = {
+      {"SIGTERM waiting for the end of a line", SIGTERM, "HALF.ZIP  1024 A line whose end"},
+      {"SIGTERM waiting for the next line", SIGTERM, ""},
+      {"SIGHUP waiting for the end of a line", SIGHUP, "HALF.ZIP"},
+      {"SIGHUP waiting for the next line", SIGHUP, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "BRNDL.CFG", Settings("UPLOADS.LST", "32"));
+    ASSERT_EQ(mkfifo((dir / "UPLOADS.LST").c_str(), 0600), 0);
+    const std::string output = dir / "stdout";
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(out, 0);
+    const pid_t child = Start(dir.path(), out);
+    close(out);
+    // The list is opened only after the signal handling is in place.
+    const int list = open((dir / "UPLOADS.LST").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(list, 0);
+    const std::vector<std::string> lines = {"ONE.ZIP    1024 02-01-93 The first archive of the list", kFilesLine,
+                                            "TWO.ZIP    2048 02-01-93 The second archive of the list"};
+    const std::string sent = Crlf(lines) + c.unfinishedLine;
+    ASSERT_EQ(write(list, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    // Everything sent has been taken: the run now waits for more.
+    EXPECT_TRUE(WaitUntil([&] { return Unread(list) == 0; }, kBound));
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(kill(child, c.signal), 0);
+    const std::optional<Exit> exit = WaitAtMost(child, kBound);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - signalled);
+    close(list);
+    ASSERT_TRUE(exit) << "the run did not end while its list stayed open";
+    std::printf("[ measured ] %s: %lld us from the signal to the end\n", c.name, static_cast<long long>(took.count()));
+    EXPECT_TRUE(exit->exited) << "killed by signal " << exit->status;
+    EXPECT_EQ(exit->status, 128 + c.signal);
+    EXPECT_EQ(ReadFile(dir / "DIR.SAV"), Crlf({lines[0], lines[2]}));
+    EXPECT_EQ(ReadFile(output).find(" in module "), std::string::npos) << "no report";
+  }
+}
+
+// A list that is a named pipe nobody has opened for writing yet: the opening
+// waits, and a request to terminate ends that wait too.
+TEST(SignalEnd, ARequestEndsAnOpeningThatWaitsForAWriter) {
+  TempDir dir;
+  WriteFile(dir / "BRNDL.CFG", Settings("UPLOADS.LST", "32"));
+  ASSERT_EQ(mkfifo((dir / "UPLOADS.LST").c_str(), 0600), 0);
+  const std::string output = dir / "stdout";
+  const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(out, 0);
+  const pid_t child = Start(dir.path(), out);
+  close(out);
+  // Settings read from a regular file and output into one: the only sleep of
+  // the run is the opening of its list.
+  const auto sleeping = [&] {
+    const std::string stat = ReadFile("/proc/" + std::to_string(child) + "/stat");
+    const std::size_t end = stat.rfind(") ");
+    return end != std::string::npos && stat.substr(end + 2, 1) == "S";
+  };
+  EXPECT_TRUE(WaitUntil(sleeping, kBound));
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  const std::optional<Exit> exit = WaitAtMost(child, kBound);
+  ASSERT_TRUE(exit) << "the run did not end while its list had no writer";
+  EXPECT_TRUE(exit->exited) << "killed by signal " << exit->status;
+  EXPECT_EQ(exit->status, 128 + SIGTERM);
+  EXPECT_FALSE(FileExists(dir / "DIR.SAV")) << "the list is opened before DIR.SAV";
+}
+
+// Standard output into a pipe that nobody reads: the run waits in a write of
+// its screen text. A request to terminate ends that wait; DIR.SAV holds whole
+// lines of the list only, in order.
+TEST(SignalEnd, ARequestEndsAWriteToAStalledOutput) {
+  TempDir dir;
+  const std::string list = Crlf(Entries(20000));
+  WriteFile(dir / "BRNDL.CFG", Settings("UPLOADS.LST", "32"));
+  WriteFile(dir / "UPLOADS.LST", list);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+  const int capacity = fcntl(pipeEnds[0], F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
+  const pid_t child = Start(dir.path(), pipeEnds[1]);
+  close(pipeEnds[1]);
+  // The pipe holds most of what it can and the run sleeps: it waits for its
+  // reader (reading a regular file and copying it never sleeps that way).
+  const auto sleeping = [&] {
+    const std::string stat = ReadFile("/proc/" + std::to_string(child) + "/stat");
+    const std::size_t end = stat.rfind(") ");
+    return end != std::string::npos && stat.substr(end + 2, 1) == "S";
+  };
+  EXPECT_TRUE(WaitUntil([&] { return Unread(pipeEnds[0]) >= capacity / 2 && sleeping(); }, kBound));
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  const std::optional<Exit> exit = WaitAtMost(child, kBound);
+  close(pipeEnds[0]);
+  ASSERT_TRUE(exit) << "the run did not end while its output stalled";
+  EXPECT_TRUE(exit->exited) << "killed by signal " << exit->status;
+  EXPECT_EQ(exit->status, 128 + SIGTERM);
+  const std::string dirSav = ReadFile(dir / "DIR.SAV");
+  EXPECT_TRUE(list.starts_with(dirSav)) << "only lines of the list, in order";
+  EXPECT_TRUE(dirSav.empty() || dirSav.ends_with("\r\n")) << "whole lines only";
+  EXPECT_LT(dirSav.size(), list.size());
+}
+
+// A list whose run takes a while: entries, with a line left out now and then.
+std::string LongList() {
+  std::vector<std::string> lines;
+  for (const std::string& entry : Entries(3000)) {
+    lines.push_back(entry);
+    if (lines.size() % 7 == 0) lines.push_back(kFilesLine);
+  }
+  return Crlf(lines);
+}
+
+// What a run left: its status (128 + signal when a signal killed it), its
+// standard output and DIR.SAV.
+struct Left {
+  int status = -1;
+  std::string output;
+  std::optional<std::string> dirSav;
+};
+
+// Runs the program in a fresh directory on `list`, with `meanwhile` called
+// with the child's id once it has started; at most kBound.
+std::optional<Left> RunWith(const std::string& list, const std::function<void(pid_t)>& meanwhile) {
+  TempDir dir;
+  WriteFile(dir / "BRNDL.CFG", Settings("UPLOADS.LST", "32"));
+  WriteFile(dir / "UPLOADS.LST", list);
+  const std::string output = dir / "stdout";
+  const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0) return std::nullopt;
+  const pid_t child = Start(dir.path(), out);
+  close(out);
+  meanwhile(child);
+  const std::optional<Exit> exit = WaitAtMost(child, kBound);
+  if (!exit) return std::nullopt;
+  Left left{exit->exited ? exit->status : 128 + exit->status, ReadFile(output), std::nullopt};
+  if (FileExists(dir / "DIR.SAV")) left.dirSav = ReadFile(dir / "DIR.SAV");
+  return left;
+}
+
+// SIGTERM at random moments of a run, from before its signal handling is in
+// place to after its end: each run ends, with 143 (a killed one as well, as a
+// shell sees it) or as a finished run; DIR.SAV holds whole lines only.
+TEST(SignalEnd, ARequestAtAnyMomentEndsTheRun) {
+  const std::string list = LongList();
+  const auto undisturbed = RunWith(list, [](pid_t) {});
+  ASSERT_TRUE(undisturbed);
+  ASSERT_EQ(undisturbed->status, 0);
+  // How long a whole run takes here, so that the moments cover all of it.
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(RunWith(list, [](pid_t) {}));
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  std::mt19937 random(12);
+  std::uniform_int_distribution<long long> moment(0, span.count() * 5 / 4);
+  int stopped = 0;
+  for (int run = 0; run < 60; ++run) {
+    const long long at = moment(random);
+    SCOPED_TRACE("SIGTERM after " + std::to_string(at) + " us");
+    const auto left = RunWith(list, [&](pid_t child) {
+      std::this_thread::sleep_for(std::chrono::microseconds(at));
+      kill(child, SIGTERM);
+    });
+    ASSERT_TRUE(left) << "the run did not end";
+    if (left->status == 0) {
+      EXPECT_EQ(left->output, undisturbed->output);
+      EXPECT_EQ(left->dirSav, undisturbed->dirSav);
+      continue;
+    }
+    ++stopped;
+    EXPECT_EQ(left->status, 128 + SIGTERM);
+    const std::string dirSav = left->dirSav.value_or("");
+    EXPECT_TRUE(undisturbed->dirSav->starts_with(dirSav)) << "only lines of the list, in order";
+    EXPECT_TRUE(dirSav.empty() || dirSav.ends_with("\r\n")) << "whole lines only";
+  }
+  EXPECT_GT(stopped, 0) << "no moment fell inside a run";
+}
+
+// A storm of SIGWINCH and SIGCONT during a run changes nothing it leaves.
+TEST(SignalEnd, AStormOfWindowAndContinueSignalsChangesNothing) {
+  const std::string list = LongList();
+  const auto undisturbed = RunWith(list, [](pid_t) {});
+  ASSERT_TRUE(undisturbed);
+  int sent = 0;
+  const auto stormed = RunWith(list, [&](pid_t child) {
+    // Until the child has ended (it stays a zombie until waited for).
+    while (sent < 100000) {
+      const std::string stat = ReadFile("/proc/" + std::to_string(child) + "/stat");
+      const std::size_t end = stat.rfind(") ");
+      if (end == std::string::npos || stat.substr(end + 2, 1) == "Z") break;
+      kill(child, sent % 2 == 0 ? SIGWINCH : SIGCONT);
+      ++sent;
+    }
+  });
+  ASSERT_TRUE(stormed) << "the run did not end";
+  EXPECT_GT(sent, 10);
+  EXPECT_EQ(stormed->status, undisturbed->status);
+  EXPECT_EQ(stormed->output, undisturbed->output);
+  EXPECT_EQ(stormed->dirSav, undisturbed->dirSav);
 }
 
 }  // namespace

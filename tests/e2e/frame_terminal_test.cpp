@@ -19,7 +19,7 @@
 namespace bw::e2e {
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(60);
+constexpr auto kPatience = std::chrono::seconds(30);
 const std::string kIndent31(31, ' ');
 // 62 bytes: the report line, 61 bytes, leaves its last byte on row 8.
 const std::string kFilesLine = kIndent31 + "Files: 14 files in this archive";
@@ -186,42 +186,75 @@ TEST_F(FrameOnTerminal, TerminationLeavesTheModesAsFound) {
   ExpectModesAsFound();
 }
 
-// On a terminal smaller than the screen's layout the first placement off it
-// fails, and the report names that placement by its offset: the summary's row
-// on 14 rows, after DIR.SAV was closed whole; the Found label on 40 columns,
-// before the list was opened.
-TEST(FrameOnSmallTerminal, ThePlacementOffTheTerminalIsReportedAtItsOffset) {
+// A stop and a continue that reach a run in the foreground with no shell in
+// between (kill -STOP, kill -CONT): the handler of SIGCONT takes the terminal
+// again, but the modes put back at the end are still the ones found at start,
+// not the program's own raw ones.
+TEST_F(FrameOnTerminal, AContinueInTheForegroundKeepsTheModesFound) {
+  WriteFile(dir / "BRNDL.CFG", "UPLOADS.LST\r\n32\r\nF\r\n");
+  ASSERT_EQ(mkfifo((dir / "UPLOADS.LST").c_str(), 0600), 0);
+  ASSERT_TRUE(Start(BetweenModeReadings("sh -c 'echo $$ > program.pid; exec \"$0\"' " + Quoted(ProgramPath()))))
+      << pane.Error();
+  const int list = open((dir / "UPLOADS.LST").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(list, 0);
+  const std::string firstPart = Crlf(Entries(20));
+  EXPECT_EQ(write(list, firstPart.data(), firstPart.size()), static_cast<ssize_t>(firstPart.size()));
+  const pid_t program = static_cast<pid_t>(std::atoi(ReadFile(dir / "program.pid").c_str()));
+  ASSERT_GT(program, 0);
+  const auto state = [&] {
+    const std::string stat = ReadFile("/proc/" + std::to_string(program) + "/stat");
+    const std::size_t end = stat.rfind(") ");
+    return end == std::string::npos ? std::string() : stat.substr(end + 2, 1);
+  };
+  const auto waitFor = [&](const std::string& wanted) {
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (state() != wanted && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return state() == wanted;
+  };
+  ASSERT_EQ(kill(program, SIGSTOP), 0);
+  EXPECT_TRUE(waitFor("T")) << "stopped";
+  ASSERT_EQ(kill(program, SIGCONT), 0);
+  EXPECT_TRUE(waitFor("S")) << "waiting for its list again";
+  const std::string secondPart = Crlf(Entries(20, 20));
+  EXPECT_EQ(write(list, secondPart.data(), secondPart.size()), static_cast<ssize_t>(secondPart.size()));
+  close(list);
+  ASSERT_TRUE(pane.WaitForEnd(kPatience));
+  EXPECT_EQ(pane.ExitStatus(), 0);
+  EXPECT_EQ(ReadFile(dir / "DIR.SAV"), firstPart + secondPart);
+  ExpectModesAsFound();
+}
+
+// A terminal smaller than the screen changes nothing the run does: it shows
+// the top-left part of the 80 by 25 screen, the run ends as on 80 by 25, and
+// DIR.SAV is whole. (On a PC a screen too small was a mode the user chose; a
+// window's size is an accident of the moment.)
+TEST(FrameOnSmallTerminal, ASmallTerminalShowsTheTopLeftOfTheScreen) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed; the terminal runs cannot be checked";
   struct Case {
     int columns, rows;
-    std::string offset;
-    bool dirSavWritten;
   };
-  const std::string report = "Illegal function call in module BRNDLW1  at address ";
-  for (const Case& c : {Case{80, 14, "040E", true}, Case{40, 25, "02F2", false}}) {
+  const std::string list = Crlf(
+      {"ONE.ZIP  1024 A tool", "     " + std::string(26, ' ') + "Files: two of them", "TWO.ZIP  2048 Another tool"});
+  for (const Case& c : {Case{80, 14}, Case{40, 25}, Case{60, 20}}) {
     const std::string size = std::to_string(c.columns) + "x" + std::to_string(c.rows);
     SCOPED_TRACE(size);
     TempDir dir;
     TmuxPane pane;
     WriteFile(dir / "BRNDL.CFG", "UPLOADS.LST\r\n32\r\nF\r\n");
-    WriteFile(dir / "UPLOADS.LST", Crlf({"ONE.ZIP  1024 A tool"}));
-    ASSERT_TRUE(pane.Start(Quoted(ProgramPath()) + " < /dev/null", dir.path(), c.columns, c.rows)) << pane.Error();
+    WriteFile(dir / "UPLOADS.LST", list);
+    ASSERT_TRUE(pane.Start(Quoted(ProgramPath()) + " < /dev/null 2> note", dir.path(), c.columns, c.rows))
+        << pane.Error();
     ASSERT_EQ(pane.Format("#{pane_width}x#{pane_height}"), size);
     ASSERT_TRUE(pane.WaitForEnd(kPatience)) << "the run did not end";
-    EXPECT_EQ(pane.ExitStatus(), 5);
-    // The report may wrap: the rows, each filled out to the width, one after another.
-    std::string shown;
-    for (std::string row : pane.Screen()) {
-      row.resize(static_cast<std::size_t>(c.columns), ' ');
-      shown += row;
-    }
-    const std::size_t at = shown.find(report);
-    ASSERT_NE(at, std::string::npos) << shown;
-    EXPECT_EQ(shown.substr(at + report.size() + 4, 5), ":" + c.offset) << shown.substr(at);
-    EXPECT_EQ(FileExists(dir / "DIR.SAV"), c.dirSavWritten);
-    if (c.dirSavWritten) {
-      EXPECT_EQ(ReadFile(dir / "DIR.SAV"), Crlf({"ONE.ZIP  1024 A tool"}));
-    }
+    EXPECT_EQ(pane.ExitStatus(), 0);
+    EXPECT_EQ(ReadFile(dir / "DIR.SAV"), Crlf({"ONE.ZIP  1024 A tool", "TWO.ZIP  2048 Another tool"}));
+    const std::vector<std::string> shown = pane.Screen();
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[2].substr(0, std::min<std::size_t>(shown[2].size(), 46)),
+              std::string(std::string(29, ' ') + "Brindlewheat v1.0").substr(0, static_cast<std::size_t>(c.columns)));
+    EXPECT_NE(ReadFile(dir / "note").find("showed only part of the status screen"), std::string::npos);
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -131,6 +132,10 @@ std::vector<ListCase> Cases() {
   return cases;
 }
 
+// How long a tmux test waits for a state before it fails (and its server is
+// killed with the pane): long enough for a loaded machine.
+constexpr auto kPatience = std::chrono::seconds(30);
+
 std::string Visible(const Screen& screen) {
   std::string text;
   for (std::size_t i = 0; i < screen.size(); ++i) text += std::to_string(i + 1) + "|" + screen[i] + "\n";
@@ -143,15 +148,31 @@ class TerminalRun : public ::testing::Test {
     if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed; the runs in a terminal cannot be checked";
   }
 
+  // What is left of the test's patience: all its runs together give up after
+  // kPatience, not each of them.
+  std::chrono::milliseconds Left() const {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
+  }
+  const std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + kPatience;
+
   // Runs `command` in an 80x25 window and returns the screen it leaves, with
-  // its exit status in `status`.
-  Screen RunInWindow(const std::string& command, const std::string& directory, int& status) {
+  // its exit status in `status`. A loaded machine may show the window's last
+  // screen a moment after the command ended: the screen is read again until it
+  // is `expected`, for at most kPatience, and the last one read is returned.
+  Screen RunInWindow(const std::string& command, const std::string& directory, int& status, const Screen& expected) {
     TmuxPane pane;
     EXPECT_TRUE(pane.Start(command, directory)) << pane.Error();
     EXPECT_EQ(pane.Format("#{pane_width}x#{pane_height}"), "80x25");
-    EXPECT_TRUE(pane.WaitForEnd(std::chrono::seconds(60))) << "the run did not end";
+    EXPECT_TRUE(pane.WaitForEnd(Left())) << "the run did not end";
     status = pane.ExitStatus();
+    const auto until = deadline_;
     Screen screen = pane.Screen();
+    while (Visible(screen) != Visible(expected) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      screen = pane.Screen();
+    }
     EXPECT_EQ(pane.Error(), "");
     return screen;
   }
@@ -163,7 +184,7 @@ TEST_F(TerminalRun, ShowsTheStatusScreenExactly) {
     WriteFile(dir / "BRNDL.CFG", c.settings);
     WriteFile(dir / "LIST.TXT", c.list);
     int status = -1;
-    const Screen screen = RunInWindow("'" + ProgramPath() + "'", dir.path(), status);
+    const Screen screen = RunInWindow("'" + ProgramPath() + "'", dir.path(), status, c.screen);
     EXPECT_EQ(status, 0) << c.name;
     EXPECT_EQ(Visible(screen), Visible(c.screen)) << c.name;
   }
@@ -177,7 +198,7 @@ TEST_F(TerminalRun, RedirectedPrintsTheTextAndLeavesTheTerminalAlone) {
     WriteFile(dir / "BRNDL.CFG", c.settings);
     WriteFile(dir / "LIST.TXT", c.list);
     int status = -1;
-    const Screen screen = RunInWindow("'" + ProgramPath() + "' > printed", dir.path(), status);
+    const Screen screen = RunInWindow("'" + ProgramPath() + "' > printed", dir.path(), status, Screen(25));
     EXPECT_EQ(status, 0) << c.name;
     EXPECT_EQ(Visible(screen), Visible(Screen(25))) << c.name;
     EXPECT_EQ(ReadFile(dir / "printed"), c.printed) << c.name;
@@ -195,14 +216,14 @@ TEST_F(TerminalRun, TheExampleEndsWithTheCursorShownBelowTheSummary) {
   // read before tmux writes its own line; it then ends with the program's status.
   ASSERT_TRUE(pane.Start("'" + ProgramPath() + "'; status=$?; : > ended; read -r _; exit $status", dir.path()))
       << pane.Error();
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto until = std::chrono::steady_clock::now() + kPatience;
   while (!FileExists(dir / "ended") && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_TRUE(FileExists(dir / "ended")) << "the run did not end";
   EXPECT_EQ(pane.Format("#{cursor_flag} #{cursor_y} #{cursor_x}"), "1 15 0") << "shown, at row 16, column 1";
   pane.SendKeys("Enter");
-  ASSERT_TRUE(pane.WaitForEnd(std::chrono::seconds(60)));
+  ASSERT_TRUE(pane.WaitForEnd(kPatience));
   EXPECT_EQ(pane.ExitStatus(), 0);
   Screen expected = FinishedScreen("Type 2", " 53 ", " 8 ", " 35  lines read and  8  lines deleted.");
   EXPECT_EQ(Visible(pane.Screen()), Visible(expected));

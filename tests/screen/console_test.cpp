@@ -441,6 +441,20 @@ TEST(Console, StartsWhereTheDisplayStood) {
     EXPECT_EQ(s.display.Scrolls(), 1);
   }
   {
+    // Row 24 is the bottom of the scrolling region, not the row kept apart: a
+    // start there (the Windows console reports where its cursor really is)
+    // scrolls nothing until a line is ended on it.
+    SCOPED_TRACE("on row 24: no scroll at the first operation");
+    OnDisplay s(80, 25, {24, 7});
+    auto rows = NumberRows(s.display);
+    s.console.PrintText("ab", false);
+    EXPECT_EQ(s.display.Scrolls(), 0);
+    rows[23].replace(6, 2, "ab");
+    EXPECT_EQ(s.display.Screen(), rows);
+    s.console.PrintText("", true);
+    EXPECT_EQ(s.display.Scrolls(), 1) << "the end of a line on row 24 scrolls";
+  }
+  {
     SCOPED_TRACE("on row 25, first operation MoveCursor");
     OnDisplay s(80, 25, {25, 1});
     s.console.MoveCursor(3, 3);

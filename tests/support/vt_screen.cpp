@@ -64,21 +64,29 @@ void VtScreen::Control(char final, const std::vector<int>& parameters, bool priv
     }
     return;
   }
+  const auto beyond = [&](const char* what) {
+    if (beyond_.empty()) beyond_ = std::string(what) + " beyond the terminal";
+  };
   switch (final) {
     case 'H':
+      if (parameter(0, 1) > rows_ || parameter(1, 1) > columns_) beyond("a cursor placement");
       row_ = std::clamp(parameter(0, 1), 1, rows_) - 1;
       column_ = std::clamp(parameter(1, 1), 1, columns_) - 1;
       break;
     case 'A':
+      if (row_ - parameter(0, 1) < 0) beyond("a step up");
       row_ = std::max(row_ - parameter(0, 1), 0);
       break;
     case 'B':
+      if (row_ + parameter(0, 1) > rows_ - 1) beyond("a step down");
       row_ = std::min(row_ + parameter(0, 1), rows_ - 1);
       break;
     case 'C':
+      if (column_ + parameter(0, 1) > columns_ - 1) beyond("a step right");
       column_ = std::min(column_ + parameter(0, 1), columns_ - 1);
       break;
     case 'D':
+      if (column_ - parameter(0, 1) < 0) beyond("a step left");
       column_ = std::max(column_ - parameter(0, 1), 0);
       break;
     case 'K':
@@ -90,6 +98,7 @@ void VtScreen::Control(char final, const std::vector<int>& parameters, bool priv
       std::fill(cells_.begin(), cells_.end(), std::string(" "));
       break;
     case 'r': {
+      if (parameter(1, rows_) > rows_) beyond("a scrolling region");
       const int top = parameter(0, 1) - 1;
       const int bottom = std::min(parameter(1, rows_), rows_) - 1;
       if (top < bottom) {
@@ -146,6 +155,14 @@ void VtScreen::Feed(std::string_view input) {
       i = j + 1;
     } else if (b == 0x07) {
       ++bells_;
+      ++i;
+    } else if (b == 0x0D && lineEnds_) {
+      column_ = 0;
+      pendingWrap_ = false;
+      ++i;
+    } else if (b == 0x0A && lineEnds_) {
+      pendingWrap_ = false;
+      LineFeed();
       ++i;
     } else if (b < 0x20 || b == 0x7F) {
       char text[48];
