@@ -364,7 +364,7 @@ TEST(ProgramFrame, ARequestBeforeTheSummaryWinsAndOneAfterItDoesNot) {
    public:
     LateView(StatusView& inner, bool afterSummary) : inner_(inner), afterSummary_(afterSummary) {}
     void ShowFrame() override { inner_.ShowFrame(); }
-    void ShowStatus(std::string_view word) override { inner_.ShowStatus(word); }
+    void ShowStatus(Step step) override { inner_.ShowStatus(step); }
     void ShowLine(float length, std::string_view line) override {
       inner_.ShowLine(length, line);
       if (!afterSummary_ && line.empty()) RequestTermination(SIGTERM);
