@@ -13,9 +13,9 @@ constexpr std::string_view kWords[] = {
     "update",   "fixes",    "the",     "with",      "and",     "for",    "of",     "a",      "new",
     "old",      "best",     "ANSI",    "screen",    "door",    "BBS",    "sysop",  "upload", "patch",
     "manual",   "source",   "C",       "Pascal",    "demo",    "music",  "sound",  "card",   "printer"};
-constexpr std::string_view kNames[] = {"Phil Katz",    "Mike Carter",      "Sysop",      "Jenny Hallorann",
-                                       "Rex Conn",     "George Hatchew",   "Ian Davis",  "The Sysop",
-                                       "Tom Jennings", "Ward Christensen", "Ken Kaplan", "Ann Smith"};
+constexpr std::string_view kNames[] = {"Ada Quill",    "Nell Varick",      "Sysop",      "Mirta Selbourne",
+                                       "Oda Fenn",     "Bram Oakenshaw",   "Lio Marsh",  "The Sysop",
+                                       "Pia Lindqvet", "Cyril Thornquist", "Ivo Pratts", "Ann Smith"};
 constexpr std::string_view kExtensions[] = {".ZIP", ".EXE", ".ARJ", ".LZH", ".TXT", ".COM"};
 constexpr std::string_view kIndent = "                               ";  // 31 blanks: text from column 32
 

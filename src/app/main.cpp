@@ -1,6 +1,8 @@
+#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/program.h"
 #include "display/display.h"
 #include "display/hidden_display.h"
@@ -12,7 +14,9 @@
 #include "screen/status_screen.h"
 #include "textfile/text_files.h"
 
-// The program entry. No command line is read.
+// The program entry. The command line is read for --help and --version
+// only, before anything else: neither touches a file or a terminal mode.
+// Any other argument is ignored, as before, and a line after the end says so.
 //
 // There is no operating-system version to check on this host: every system it
 // builds for has the file and terminal services the program uses.
@@ -22,7 +26,13 @@
 // error, a medium that went away) comes back as the failure of that very
 // operation, which the text-file layer turns into its RunError at once, with
 // no retry.
-int main() {
+int main(int argc, char** argv) {
+  const bw::CommandLine commandLine = bw::ReadCommandLine(argc, argv);
+  if (commandLine.request != bw::Request::kRun) {
+    const std::string text = commandLine.request == bw::Request::kHelp ? bw::UsageText() : bw::VersionText();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   auto fileSystem = bw::platform::MakeHostFileSystem();
   bw::TextFiles files(*fileSystem);
 
@@ -44,11 +54,15 @@ int main() {
   bw::Console console(*display, *standardOutput, outputIsConsole);
   bw::StatusScreen statusScreen(console);
 
-  const int status = bw::RunProgram({files, console, statusScreen, *process, *standardOutput, *standardError});
+  const int status =
+      bw::RunProgram({files, console, statusScreen, *process, *standardOutput, *standardError, commandLine.ignored});
   // After the end, below everything the run wrote: a terminal too small for
-  // what was drawn is named, with the size that shows it whole.
+  // what was drawn is named, with the size that shows it whole. A failure's
+  // lines on standard error are at most three and explain the failure; its
+  // report is written where the terminal shows it, so the note is left out.
   const std::string note = display->UnshownNote();
-  if (!note.empty()) {
+  const bool endedByReport = status != 0 && status != bw::kInternalErrorStatus && status < 128;
+  if (!note.empty() && !endedByReport) {
     standardError->Write(note.data(), note.size());
     standardError->Flush();
   }

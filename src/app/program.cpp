@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/failure_lines.h"
 #include "app/fatal_report.h"
 #include "core/call_site.h"
 #include "core/run_error.h"
@@ -72,7 +74,33 @@ class Frame {
     // Below the ended Console, and while a closed pipe still cannot kill the
     // program, so that the status stays the one of an internal error.
     if (internalError_) WriteInternalError(*internalError_);
+    WriteNotes();
     parts_.process.RestoreBreakChecking();
+  }
+
+  // The lines for people on standard error, all after the end so that they
+  // stand below the status screen and the key prompt. A run stopped by a
+  // signal says nothing: it was asked to stop; after an internal error its
+  // own line is all.
+  void WriteNotes() {
+    if (endingSignal_ != 0 || internalError_) return;
+    std::vector<std::string> lines;
+    if (firstError_) {
+      lines = FailureLines({*firstError_, secondError_, failedWhileReadingSettings_, parts_.files.WrittenNotes()});
+    } else {
+      lines = LineFeedWarnings(parts_.files.LineFeedNotes());
+    }
+    if (parts_.ignoredArguments != 0) {
+      lines.push_back(std::string(kErrorLead) + "the command line is not read; " +
+                      std::to_string(parts_.ignoredArguments) +
+                      (parts_.ignoredArguments == 1 ? " argument" : " arguments") +
+                      " ignored (the settings come from BRNDL.CFG; see --help)");
+    }
+    for (std::string& line : lines) {
+      line += '\n';
+      parts_.standardError.Write(line.data(), line.size());
+    }
+    parts_.standardError.Flush();
   }
 
   // One line for people, not for scripts: standard output (the report's
@@ -95,13 +123,20 @@ class Frame {
         parts_.files.CloseAll();
         return;
       } catch (const RunError& error) {
-        Report(RunError{error.code, firstLocation_.value_or(error.location)});
+        Report(RunError{error.code, firstLocation_.value_or(error.location), error.detail});
       }
     }
   }
 
   void Report(const RunError& error) {
     errorCode_ = CodeNumber(error.code);
+    if (!firstError_) {
+      firstError_ = error;
+      // BRNDL.CFG is read before anything is drawn.
+      failedWhileReadingSettings_ = !parts_.console.Used();
+    } else {
+      secondError_ = error;
+    }
     if (!firstLocation_) firstLocation_ = error.location;
     parts_.console.PrepareForBypass();
     WriteBypassingConsole(FatalReport(error));
@@ -136,6 +171,9 @@ class Frame {
   std::optional<Location> firstLocation_;
   int endingSignal_ = 0;
   std::optional<std::string> internalError_;
+  std::optional<RunError> firstError_;
+  std::optional<RunError> secondError_;
+  bool failedWhileReadingSettings_ = false;
 };
 
 }  // namespace

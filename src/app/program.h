@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace bw {
 
 class Console;
@@ -21,8 +23,11 @@ struct ProgramParts {
   /// The Console's standard output; sent in full before break checking is
   /// restored, so that no late write meets a closed pipe unprotected.
   platform::ByteSink& standardOutput;
-  /// Standard error, for the one line of an internal error.
+  /// Standard error, for people: after the end, the lines that explain a
+  /// report, the warnings, the line about ignored arguments, an internal error.
   platform::ByteSink& standardError;
+  /// How many command-line arguments the program was given and did not read.
+  std::size_t ignoredArguments = 0;
 };
 
 /// The exit status of a run ended by an exception that no part of the program
@@ -39,6 +44,9 @@ inline constexpr int kInternalErrorStatus = 1;
 /// it the same way, without a report of its own: the files are closed (a
 /// failure there is reported as at every end), the Console ended, and then one
 /// line, "brindlewheat: internal error: <what>", goes to standard error.
+/// After the end, with the terminal put back, standard error gets at most
+/// three lines that explain a report (FailureLines); after a normal end only
+/// warnings about lone LFs and a line about ignored arguments.
 /// Returns the exit status: 0 after a normal end, the code of the last report
 /// after a fatal end, kInternalErrorStatus after an internal error, 128 + the
 /// signal when a request to terminate ended it.

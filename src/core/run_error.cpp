@@ -1,5 +1,7 @@
 #include "core/run_error.h"
 
+#include <utility>
+
 #include "core/call_site.h"
 
 namespace bw {
@@ -53,5 +55,9 @@ std::string_view MessageFor(ErrorCode code) {
 }
 
 void RaiseRunError(ErrorCode code) { throw RunError{code, CurrentLocation()}; }
+
+void RaiseRunError(ErrorCode code, FailureDetail detail) {
+  throw RunError{code, CurrentLocation(), std::make_shared<const FailureDetail>(std::move(detail))};
+}
 
 }  // namespace bw

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace bw {
 
@@ -46,14 +49,53 @@ struct Location {
   std::uint16_t offset = 0;
 };
 
+/// What the layer that failed knew at the moment it failed, kept for the
+/// lines that explain the report to a person after the run. Every field may be
+/// empty; none of it changes the report, the files or the exit status.
+struct FailureDetail {
+  /// The file number of the file under way, 0 when none was.
+  int fileNumber = 0;
+  /// The canonical name of the file under way ("C:\DIR\NAME.EXT").
+  std::string fileName;
+  /// The path as the settings gave it, or the value read that failed.
+  std::string typed;
+  /// The host path that was looked up or used.
+  std::string hostPath;
+  /// The system's reason in its own words, with its number.
+  std::string reason;
+  /// What broke, in the failing layer's words (a naming rule, a directory
+  /// that is missing, the range that works).
+  std::string cause;
+  /// How to mend it, when the failing layer recognises a likely cause.
+  std::string hint;
+  /// A host directory that the path named and that does not exist.
+  std::string missingDirectory;
+  /// The host's working directory, when the failure is about a name looked up there.
+  std::string workingDirectory;
+  /// An entry of the directory that is nearly the name looked for.
+  std::string nearName;
+  /// The program's own count of the line or item under way, 0 when none.
+  std::uint64_t lineNumber = 0;
+  /// Lone LFs (LFs that end no line) met in the file so far.
+  std::uint64_t lineFeeds = 0;
+};
+
 /// A fatal failure. It travels as an exception to the program entry; nothing
 /// on the way catches it, and no file is closed before it is reported.
 struct RunError {
+  RunError() = default;
+  RunError(ErrorCode errorCode, Location errorLocation, std::shared_ptr<const FailureDetail> failureDetail = nullptr)
+      : code(errorCode), location(errorLocation), detail(std::move(failureDetail)) {}
+
   ErrorCode code{};
   Location location;
+  /// What the failing layer knew; null when it had nothing to add.
+  std::shared_ptr<const FailureDetail> detail;
 };
 
 /// Raises a RunError with `code` at the module call under way. Never returns.
 [[noreturn]] void RaiseRunError(ErrorCode code);
+/// The same, with what the failing layer knows of the failure.
+[[noreturn]] void RaiseRunError(ErrorCode code, FailureDetail detail);
 
 }  // namespace bw

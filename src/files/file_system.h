@@ -59,6 +59,23 @@ struct FileIdentity {
 
 enum class OpenAccess { kRead, kWrite };
 
+/// What the host said when it last refused an operation, noted as it refused
+/// it, so that nothing has to look at the file system again to explain it.
+struct HostFailureNote {
+  /// The host path the operation was about ("./UPLOADS.LST", "C:\\UP\\A.LST").
+  std::string hostPath;
+  /// The system's reason in its own words, with its number ("No such file or
+  /// directory (errno 2)").
+  std::string reason;
+  /// A directory of the path that is missing or no directory, as the host names it.
+  std::string missingDirectory;
+  /// The host's working directory, for a name looked up there.
+  std::string workingDirectory;
+  /// An entry of the directory nearly equal to a name that was not found (a
+  /// blank or an extension added: "brndl.cfg.txt", "BRNDL.CFG ").
+  std::string nearName;
+};
+
 /// The host's file services, reached by canonical DOS-style paths ("C:\DIR\NAME.EXT").
 /// Each operation either succeeds or names its failure; none of them raises.
 class FileSystem {
@@ -92,6 +109,9 @@ class FileSystem {
   virtual FileFailure Close(FileHandle file) = 0;
   /// The identity of an open file, when the host can tell it.
   virtual std::optional<FileIdentity> Identity(FileHandle file) = 0;
+  /// What the host said at the last operation that failed; empty fields for
+  /// what it did not tell, all empty on a file system that notes nothing.
+  virtual HostFailureNote LastFailure() const { return {}; }
 };
 
 /// The file system of the host the program runs on.

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
 
 #include "core/stop_wait.h"
 #include "core/termination.h"
@@ -24,14 +27,35 @@ auto Uninterrupted(Call call) {
   return result;
 }
 
-OpenResult OpenHostFile(std::string_view canonicalPath, int flags) {
+// The system's words for `error`, with its number, which a reader can look up
+// whatever the language of the words.
+std::string ReasonText(int error) {
+  return std::string(std::strerror(error)) + " (errno " + std::to_string(error) + ")";
+}
+
+// Opens by a host path and notes in `note` what the host said when it refuses.
+OpenResult OpenHostFile(std::string_view canonicalPath, int flags, HostFailureNote& note, std::string& hostPath) {
   HostPath host = ResolveHostPath(canonicalPath);
-  if (host.failure != FileFailure::kNone) return {-1, host.failure};
+  if (host.failure != FileFailure::kNone) {
+    note = {};
+    note.missingDirectory = std::move(host.missingDirectory);
+    note.workingDirectory = HostWorkingDirectoryName();
+    return {-1, host.failure};
+  }
   // Opening a named pipe waits for its writer; a request to terminate that
   // interrupts the wait ends the run there.
   int file = -1;
   while ((file = ::open(host.path.c_str(), flags | O_CLOEXEC, 0666)) < 0 && errno == EINTR) CheckTermination();
-  if (file < 0) return {-1, FailureFromErrno(errno, (flags & O_CREAT) != 0 ? HostCall::kCreate : HostCall::kOpen)};
+  if (file < 0) {
+    const int error = errno;
+    note = {};
+    note.hostPath = host.path;
+    note.reason = ReasonText(error);
+    note.workingDirectory = HostWorkingDirectoryName();
+    note.nearName = std::move(host.nearName);
+    return {-1, FailureFromErrno(error, (flags & O_CREAT) != 0 ? HostCall::kCreate : HostCall::kOpen)};
+  }
+  hostPath = std::move(host.path);
   return {file, FileFailure::kNone};
 }
 
@@ -63,11 +87,25 @@ class PosixFileSystem final : public FileSystem {
   // No lock is taken and nothing is truncated: a file opened for writing keeps
   // its content until the text layer cuts it.
   OpenResult OpenExisting(std::string_view canonicalPath, OpenAccess access) override {
-    if (access == OpenAccess::kWrite) return OpenHostFile(canonicalPath, O_WRONLY);
-    return RefuseDirectory(OpenHostFile(canonicalPath, O_RDONLY));
+    std::string hostPath;
+    OpenResult opened = access == OpenAccess::kWrite ? OpenHostFile(canonicalPath, O_WRONLY, last_, hostPath)
+                                                     : OpenHostFile(canonicalPath, O_RDONLY, last_, hostPath);
+    if (access == OpenAccess::kRead && opened.failure == FileFailure::kNone) {
+      opened = RefuseDirectory(opened);
+      if (opened.failure != FileFailure::kNone) {
+        last_ = {};
+        last_.hostPath = hostPath;
+        last_.reason = ReasonText(EISDIR);
+      }
+    }
+    return Opened(opened, std::move(hostPath));
   }
 
-  OpenResult Create(std::string_view canonicalPath) override { return OpenHostFile(canonicalPath, O_WRONLY | O_CREAT); }
+  OpenResult Create(std::string_view canonicalPath) override {
+    std::string hostPath;
+    OpenResult opened = OpenHostFile(canonicalPath, O_WRONLY | O_CREAT, last_, hostPath);
+    return Opened(opened, std::move(hostPath));
+  }
 
   // A pipe, a terminal or a device can keep a read waiting for as long as its
   // writer likes; the wait happens where a request to terminate ends it, and
@@ -80,39 +118,65 @@ class PosixFileSystem final : public FileSystem {
       CheckTermination();
     }
     ssize_t count = Uninterrupted([&] { return ::read(Descriptor(file), buffer, size); });
-    if (count < 0) return {0, FailureFromErrno(errno, HostCall::kTransfer)};
+    if (count < 0) return {0, Refused(file, errno)};
     return {static_cast<std::size_t>(count), FileFailure::kNone};
   }
 
   TransferResult Write(FileHandle file, const char* data, std::size_t size) override {
-    return WriteAllReportingFailure(
+    errno = 0;
+    TransferResult written = WriteAllReportingFailure(
         [file](const char* bytes, std::size_t count) { return ::write(Descriptor(file), bytes, count); }, data, size);
+    if (written.failure != FileFailure::kNone) Refused(file, errno != 0 ? errno : ENOSPC);
+    return written;
   }
 
   FileFailure CutToZero(FileHandle file) override {
     struct stat status {};
-    if (::fstat(Descriptor(file), &status) != 0) return FailureFromErrno(errno, HostCall::kTransfer);
+    if (::fstat(Descriptor(file), &status) != 0) return Refused(file, errno);
     // A device or a pipe has no length to cut; its writes go where they go.
     if (!S_ISREG(status.st_mode)) return FileFailure::kNone;
-    if (Uninterrupted([&] { return ::ftruncate(Descriptor(file), 0); }) != 0) {
-      return FailureFromErrno(errno, HostCall::kTransfer);
-    }
-    if (::lseek(Descriptor(file), 0, SEEK_SET) < 0) return FailureFromErrno(errno, HostCall::kTransfer);
+    if (Uninterrupted([&] { return ::ftruncate(Descriptor(file), 0); }) != 0) return Refused(file, errno);
+    if (::lseek(Descriptor(file), 0, SEEK_SET) < 0) return Refused(file, errno);
     return FileFailure::kNone;
   }
 
   // close is not repeated after EINTR: the descriptor is released either way,
   // and a second close could hit a file opened under the same number since.
   FileFailure Close(FileHandle file) override {
-    if (::close(Descriptor(file)) != 0) return FailureFromErrno(errno, HostCall::kTransfer);
-    return FileFailure::kNone;
+    const int closed = ::close(Descriptor(file));
+    const int error = errno;
+    FileFailure failure = FileFailure::kNone;
+    if (closed != 0) failure = Refused(file, error);
+    hostPaths_.erase(file);
+    return failure;
   }
+
+  HostFailureNote LastFailure() const override { return last_; }
 
   std::optional<FileIdentity> Identity(FileHandle file) override {
     struct stat status {};
     if (::fstat(Descriptor(file), &status) != 0) return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
   }
+
+ private:
+  OpenResult Opened(OpenResult opened, std::string hostPath) {
+    if (opened.failure == FileFailure::kNone) hostPaths_[opened.handle] = std::move(hostPath);
+    return opened;
+  }
+
+  // Notes the host's reason for refusing an operation on an open file.
+  FileFailure Refused(FileHandle file, int error) {
+    last_ = {};
+    const auto found = hostPaths_.find(file);
+    if (found != hostPaths_.end()) last_.hostPath = found->second;
+    last_.reason = ReasonText(error);
+    return FailureFromErrno(error, HostCall::kTransfer);
+  }
+
+  HostFailureNote last_;
+  // The host path of each open file, for the note of a failure on it.
+  std::map<FileHandle, std::string> hostPaths_;
 };
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <windows.h>
 
+#include <map>
+#include <string>
+
 #include "files/file_system.h"
 #include "files/host_error_win32.h"
 #include "files/host_path_win32.h"
+#include "files/near_name.h"
 
 namespace bw::platform {
 namespace {
@@ -10,17 +14,73 @@ namespace {
 HANDLE Native(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 FileHandle Portable(HANDLE file) { return reinterpret_cast<FileHandle>(file); }
 
-FileFailure LastFailure(HostCall call) { return FailureFromWin32Error(::GetLastError(), call); }
+// The system's words for `error` (FormatMessage, in the language of this
+// Windows), with its number, which a reader can look up in any language.
+std::string ReasonText(DWORD error) {
+  char* text = nullptr;
+  const DWORD length =
+      ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string words = length != 0 && text != nullptr ? std::string(text, length) : std::string("unknown reason");
+  if (text != nullptr) ::LocalFree(text);
+  // FormatMessage ends its text with a full stop and CR LF.
+  while (!words.empty() &&
+         (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' || words.back() == '.')) {
+    words.pop_back();
+  }
+  return words + " (GetLastError " + std::to_string(error) + ")";
+}
+
+std::string WorkingDirectoryName() {
+  const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return {};
+  std::wstring directory(size, L'\0');
+  const DWORD length = ::GetCurrentDirectoryW(size, directory.data());
+  directory.resize(length < size ? length : 0);
+  return PathBytesFromWide(directory);
+}
+
+// An entry of the directory of `path` nearly equal to its last name, noted
+// while the directory is at hand (see IsNearName); empty when none is.
+std::string NearNameOf(const std::wstring& path) {
+  const std::size_t separator = path.find_last_of(L"\\/");
+  const std::wstring directory = separator == std::wstring::npos ? L"." : path.substr(0, separator);
+  const std::string name = PathBytesFromWide(separator == std::wstring::npos ? path : path.substr(separator + 1));
+  WIN32_FIND_DATAW entry{};
+  HANDLE search = ::FindFirstFileW((directory + L"\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return {};
+  std::string nearName;
+  do {
+    const std::string candidate = PathBytesFromWide(entry.cFileName);
+    if (IsNearName(candidate, name) && (nearName.empty() || candidate < nearName)) nearName = candidate;
+  } while (::FindNextFileW(search, &entry));
+  ::FindClose(search);
+  return nearName;
+}
 
 // No lock, and others may read and write the file meanwhile, as on the PC
 // without SHARE. A directory cannot be opened this way (that would take
 // FILE_FLAG_BACKUP_SEMANTICS): Windows refuses it with access denied.
-OpenResult OpenHostFile(std::string_view canonicalPath, DWORD access, DWORD disposition, HostCall call) {
+OpenResult OpenHostFile(std::string_view canonicalPath, DWORD access, DWORD disposition, HostCall call,
+                        HostFailureNote& note, std::string& hostPath) {
   WideHostPath host = ResolveHostPath(canonicalPath);
-  if (host.failure != FileFailure::kNone) return {-1, host.failure};
+  if (host.failure != FileFailure::kNone) {
+    note = {};
+    note.workingDirectory = WorkingDirectoryName();
+    return {-1, host.failure};
+  }
   HANDLE file = ::CreateFileW(host.path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {-1, LastFailure(call)};
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    note = {};
+    note.hostPath = PathBytesFromWide(host.path);
+    note.reason = ReasonText(error);
+    note.workingDirectory = WorkingDirectoryName();
+    if (error == ERROR_FILE_NOT_FOUND) note.nearName = NearNameOf(host.path);
+    return {-1, FailureFromWin32Error(error, call)};
+  }
+  hostPath = PathBytesFromWide(host.path);
   return {Portable(file), FileFailure::kNone};
 }
 
@@ -46,13 +106,16 @@ class Win32FileSystem final : public FileSystem {
   // the text layer cuts it.
   OpenResult OpenExisting(std::string_view canonicalPath, OpenAccess access) override {
     const DWORD rights = access == OpenAccess::kWrite ? GENERIC_WRITE : GENERIC_READ;
-    return OpenHostFile(canonicalPath, rights, OPEN_EXISTING, HostCall::kOpen);
+    std::string hostPath;
+    return Opened(OpenHostFile(canonicalPath, rights, OPEN_EXISTING, HostCall::kOpen, last_, hostPath), hostPath);
   }
 
   // OPEN_ALWAYS rather than CREATE_NEW: a file that another program made
   // since the opening found none is taken as it is, and cut like any other.
   OpenResult Create(std::string_view canonicalPath) override {
-    return OpenHostFile(canonicalPath, GENERIC_WRITE, OPEN_ALWAYS, HostCall::kCreate);
+    std::string hostPath;
+    return Opened(OpenHostFile(canonicalPath, GENERIC_WRITE, OPEN_ALWAYS, HostCall::kCreate, last_, hostPath),
+                  hostPath);
   }
 
   TransferResult Read(FileHandle file, char* buffer, std::size_t size) override {
@@ -61,7 +124,7 @@ class Win32FileSystem final : public FileSystem {
       const DWORD error = ::GetLastError();
       // The writer of a pipe went away: the end of its data, not a failure.
       if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {0, FileFailure::kNone};
-      return {0, FailureFromWin32Error(error, HostCall::kTransfer)};
+      return {0, Refused(file, error)};
     }
     return {count, FileFailure::kNone};
   }
@@ -71,7 +134,7 @@ class Win32FileSystem final : public FileSystem {
     while (written < size) {
       DWORD count = 0;
       if (!::WriteFile(Native(file), data + written, static_cast<DWORD>(size - written), &count, nullptr)) {
-        return {written + count, LastFailure(HostCall::kTransfer)};
+        return {written + count, Refused(file, ::GetLastError())};
       }
       // A write that takes nothing and names no reason would be asked again
       // forever; the disk has no room for it.
@@ -85,15 +148,19 @@ class Win32FileSystem final : public FileSystem {
     // A device (NUL, a console) or a pipe has no length to cut.
     if (::GetFileType(Native(file)) != FILE_TYPE_DISK) return FileFailure::kNone;
     LARGE_INTEGER start{};
-    if (!::SetFilePointerEx(Native(file), start, nullptr, FILE_BEGIN)) return LastFailure(HostCall::kTransfer);
-    if (!::SetEndOfFile(Native(file))) return LastFailure(HostCall::kTransfer);
+    if (!::SetFilePointerEx(Native(file), start, nullptr, FILE_BEGIN)) return Refused(file, ::GetLastError());
+    if (!::SetEndOfFile(Native(file))) return Refused(file, ::GetLastError());
     return FileFailure::kNone;
   }
 
   FileFailure Close(FileHandle file) override {
-    if (!::CloseHandle(Native(file))) return LastFailure(HostCall::kTransfer);
-    return FileFailure::kNone;
+    FileFailure failure = FileFailure::kNone;
+    if (!::CloseHandle(Native(file))) failure = Refused(file, ::GetLastError());
+    hostPaths_.erase(file);
+    return failure;
   }
+
+  HostFailureNote LastFailure() const override { return last_; }
 
   // The volume's serial number and the file's index on it tell one file from
   // another whatever name reached it (a hard link, "C:\X\.." spellings, a
@@ -107,7 +174,24 @@ class Win32FileSystem final : public FileSystem {
   }
 
  private:
+  OpenResult Opened(OpenResult opened, const std::string& hostPath) {
+    if (opened.failure == FileFailure::kNone) hostPaths_[opened.handle] = hostPath;
+    return opened;
+  }
+
+  // Notes the host's reason for refusing an operation on an open file.
+  FileFailure Refused(FileHandle file, DWORD error) {
+    last_ = {};
+    const auto found = hostPaths_.find(file);
+    if (found != hostPaths_.end()) last_.hostPath = found->second;
+    last_.reason = ReasonText(error);
+    return FailureFromWin32Error(error, HostCall::kTransfer);
+  }
+
   UINT foundErrorMode_;
+  HostFailureNote last_;
+  // The host path of each open file, for the note of a failure on it.
+  std::map<FileHandle, std::string> hostPaths_;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/ascii.h"
 #include "files/host_error_posix.h"
+#include "files/near_name.h"
 
 namespace bw::platform {
 namespace {
@@ -97,30 +98,35 @@ std::string StartDirectory(std::string_view& rooted) {
 }
 
 // The byte-wise smallest entry of `directory` whose name equals `name` with
-// a to z compared without case (string_view compares bytes as unsigned).
-std::optional<std::string> SmallestCaseMatch(const std::string& directory, std::string_view name) {
+// a to z compared without case (string_view compares bytes as unsigned); the
+// near name found on the way is kept in `nearName`.
+std::optional<std::string> SmallestCaseMatch(const std::string& directory, std::string_view name,
+                                             std::string& nearName) {
   DIR* stream = ::opendir(directory.c_str());
   if (stream == nullptr) return std::nullopt;
   std::optional<std::string> smallest;
   while (const dirent* entry = ::readdir(stream)) {
     std::string_view candidate(entry->d_name);
-    if (AsciiCaseBlindEqual(candidate, name) && (!smallest || candidate < *smallest)) {
-      smallest = std::string(candidate);
+    if (AsciiCaseBlindEqual(candidate, name)) {
+      if (!smallest || candidate < *smallest) smallest = std::string(candidate);
+    } else if (IsNearName(candidate, name) && (nearName.empty() || candidate < nearName)) {
+      nearName.assign(candidate);
     }
   }
   ::closedir(stream);
   return smallest;
 }
 
-// The name under which `name` stands in `directory`, or kNotFound.
-FileFailure FindEntry(const std::string& directory, std::string_view name, std::string& entry) {
+// The name under which `name` stands in `directory`, or kNotFound, with a near
+// name of the directory in `nearName` when one is there.
+FileFailure FindEntry(const std::string& directory, std::string_view name, std::string& entry, std::string& nearName) {
   struct stat status {};
   if (::lstat(Join(directory, name).c_str(), &status) == 0) {
     entry.assign(name);
     return FileFailure::kNone;
   }
   if (errno != ENOENT) return FailureFromErrno(errno, HostCall::kTransfer);
-  std::optional<std::string> match = SmallestCaseMatch(directory, name);
+  std::optional<std::string> match = SmallestCaseMatch(directory, name, nearName);
   if (!match) return FileFailure::kNotFound;
   entry = std::move(*match);
   return FileFailure::kNone;
@@ -129,7 +135,8 @@ FileFailure FindEntry(const std::string& directory, std::string_view name, std::
 // Steps from `directory` into its subdirectory `name`.
 FileFailure EnterDirectory(std::string& directory, std::string_view name) {
   std::string entry;
-  FileFailure failure = FindEntry(directory, name, entry);
+  std::string nearName;
+  FileFailure failure = FindEntry(directory, name, entry, nearName);
   if (failure == FileFailure::kNotFound) return FileFailure::kPathNotFound;
   if (failure != FileFailure::kNone) return failure;
   std::string next = Join(directory, entry);
@@ -146,10 +153,15 @@ HostPath WalkFrom(std::string directory, std::string_view rest) {
   if (names.empty()) return {directory};
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
     FileFailure failure = EnterDirectory(directory, names[i]);
-    if (failure != FileFailure::kNone) return {{}, failure};
+    if (failure != FileFailure::kNone) {
+      HostPath refused{{}, failure};
+      if (failure == FileFailure::kPathNotFound) refused.missingDirectory = Join(directory, names[i]);
+      return refused;
+    }
   }
   std::string entry;
-  FileFailure failure = FindEntry(directory, names.back(), entry);
+  std::string nearName;
+  FileFailure failure = FindEntry(directory, names.back(), entry, nearName);
   if (failure == FileFailure::kNotFound) {
     entry.assign(names.back());
   } else if (failure != FileFailure::kNone) {
@@ -159,12 +171,16 @@ HostPath WalkFrom(std::string directory, std::string_view rest) {
   // A trailing separator says the name is a directory; the host then refuses
   // a file there as it would.
   if (IsSeparator(rest.back())) path += '/';
-  return {path};
+  HostPath found{path};
+  found.nearName = std::move(nearName);
+  return found;
 }
 
 }  // namespace
 
 bool IsHostDrive(char drive) { return AsciiUpper(drive) == kHostDrive; }
+
+std::string HostWorkingDirectoryName() { return HostWorkingDirectory().value_or(std::string()); }
 
 std::optional<std::string> CanonicalWorkingDirectory() {
   std::optional<std::string> working = HostWorkingDirectory();

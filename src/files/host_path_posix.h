@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "files/file_system.h"
 
@@ -22,8 +23,18 @@ std::optional<std::string> CanonicalWorkingDirectory();
 /// Where a canonical path leads on the host: a path to hand to the system
 /// calls, or why there is none.
 struct HostPath {
+  HostPath() = default;
+  HostPath(std::string hostPath,
+           FileFailure hostFailure = FileFailure::kNone)  // NOLINT: brace-built as {path, failure}
+      : path(std::move(hostPath)), failure(hostFailure) {}
+
   std::string path;
   FileFailure failure = FileFailure::kNone;
+  /// With kPathNotFound: the host directory that is missing or no directory.
+  std::string missingDirectory;
+  /// When the last name has no entry: an entry of its directory that is
+  /// nearly that name (a blank or an extension more), else empty.
+  std::string nearName;
 };
 
 /// Finds the host file that `canonicalPath` ("C:\DIR\NAME.EXT", with '\' or '/'
@@ -34,5 +45,8 @@ struct HostPath {
 /// so a file created there gets it. Fails with kNoDevice on another drive and
 /// with kPathNotFound when a directory on the way is missing or no directory.
 HostPath ResolveHostPath(std::string_view canonicalPath);
+
+/// The host's working directory as the host names it; empty when it cannot tell.
+std::string HostWorkingDirectoryName();
 
 }  // namespace bw::platform

@@ -1,6 +1,9 @@
 #include "run/marker_test.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "core/run_error.h"
 
@@ -19,16 +22,34 @@ double RoundHalfToEven(double value) {
   return value < 0 ? (value - kNoFractionFrom) + kNoFractionFrom : (value + kNoFractionFrom) - kNoFractionFrom;
 }
 
+constexpr const char* kColumnsThatWork = "(11 to 32,767 work)";
+
+[[noreturn]] void RaiseBadColumn(ErrorCode code, std::string cause) {
+  FailureDetail detail;
+  detail.cause = std::move(cause);
+  detail.hint = "put the column at which the markers begin on line 2 of BRNDL.CFG (32 in most lists)";
+  RaiseRunError(code, std::move(detail));
+}
+
 }  // namespace
 
 std::int16_t ColumnFromMarker(float markerColumn) {
   const double rounded = RoundHalfToEven(static_cast<double>(markerColumn));
-  if (!(rounded >= -32768.0 && rounded <= 32767.0)) RaiseRunError(ErrorCode::kOverflow);
+  if (!(rounded >= -32768.0 && rounded <= 32767.0)) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, markerColumn);
+    RaiseBadColumn(ErrorCode::kOverflow, "the marker column in BRNDL.CFG is " + std::string(text, written.ptr) +
+                                             ", which is no column " + kColumnsThatWork);
+  }
   return static_cast<std::int16_t>(rounded);
 }
 
 std::string_view TakePiece(std::string_view line, int column, std::size_t length) {
-  if (column < 1) RaiseRunError(ErrorCode::kIllegalFunctionCall);
+  if (column < 1) {
+    RaiseBadColumn(ErrorCode::kIllegalFunctionCall, "the marker column in BRNDL.CFG comes to " +
+                                                        std::to_string(column) + ", which is no column " +
+                                                        kColumnsThatWork);
+  }
   const auto start = static_cast<std::size_t>(column - 1);
   if (start >= line.size()) return {};
   return line.substr(start, length);

@@ -41,10 +41,7 @@ bool CarriesMarker(std::string_view line, float markerColumn, std::string_view m
 
 PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
   PassCounts counts;
-  // The line read, a view into the list's block or into lineStorage; it is
-  // used only until the next operation on the list.
-  std::string lineStorage;
-  std::string_view currentLine;
+  std::string currentLine;
   float lineLength = 0.0f;
   float matchKind = 0.0f;
 
@@ -65,7 +62,7 @@ PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
     if (files.AtEnd(kListFileNumber)) break;
     view.ShowStatus(Step::kReading);
     NoteCall(CallSite::kListReadLine);
-    currentLine = files.ReadLineView(kListFileNumber, lineStorage);
+    files.ReadLine(kListFileNumber, currentLine);
     // A Counter stops at 2^24, where adding 1.0 no longer changes a float.
     counts.linesRead += 1.0f;
     lineLength = static_cast<float>(currentLine.size());
@@ -100,7 +97,7 @@ PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
   files.Close(kListFileNumber);
   NoteCall(CallSite::kOutputClose);
   files.Close(kOutputFileNumber);
-  currentLine = std::string_view();
+  currentLine.clear();
   view.ShowLine(lineLength, currentLine);
   // A request that came after the last line (during the closing, say) ends
   // the run before its summary: a summary on show means the run finished.

@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/ascii.h"
+#include "core/printable.h"
 #include "core/run_error.h"
 #include "files/file_system.h"
 
@@ -56,11 +58,29 @@ bool IsForbidden(char byte) {
   }
 }
 
+[[noreturn]] void RaiseBadName(std::string cause, std::string hint = {}) {
+  FailureDetail detail;
+  detail.cause = std::move(cause);
+  detail.hint = std::move(hint);
+  RaiseRunError(ErrorCode::kBadFileName, std::move(detail));
+}
+
+constexpr const char* kOtherDriveHint =
+    "on Linux only C: exists, the root directory: write the path from the working directory, or as C:\\ and the path "
+    "from the root";
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 /// The current directory of the form's drive, split into its components.
 /// A drive without one does not exist.
 void InheritCurrentDirectory(Form& form, platform::FileSystem& fileSystem) {
   std::optional<std::string> directory = fileSystem.CurrentDirectory(form.drive);
-  if (!directory) RaiseRunError(ErrorCode::kDeviceUnavailable);
+  if (!directory) {
+    FailureDetail detail;
+    detail.cause = std::string("there is no drive ") + form.drive + ": on this host";
+    detail.hint = kOtherDriveHint;
+    RaiseRunError(ErrorCode::kDeviceUnavailable, std::move(detail));
+  }
   std::string_view rest = *directory;
   while (!rest.empty()) {
     if (rest.front() == '\\') rest.remove_prefix(1);
@@ -74,14 +94,28 @@ void InheritCurrentDirectory(Form& form, platform::FileSystem& fileSystem) {
 /// A component the path itself names, upper-cased and cut to 8.3 once it has
 /// passed the dot and byte rules.
 std::string ShapedName(std::string_view raw) {
+  if (raw.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    RaiseBadName(
+        "the path begins with EF BB BF, a UTF-8 byte-order mark, which becomes part of the name \"" + Printable(raw) +
+            "\"",
+        "save BRNDL.CFG without a byte-order mark (for example with sed -i '1s/^\\xEF\\xBB\\xBF//' BRNDL.CFG)");
+  }
   std::size_t dot = raw.find('.');
-  if (dot == 0) RaiseRunError(ErrorCode::kBadFileName);
+  if (dot == 0) RaiseBadName("the name \"" + Printable(raw) + "\" begins with a dot");
   if (dot != std::string_view::npos && raw.find('.', dot + 1) != std::string_view::npos) {
-    RaiseRunError(ErrorCode::kBadFileName);
+    RaiseBadName("the name \"" + Printable(raw) + "\" holds a second dot");
   }
   std::string text;
   for (char byte : raw) {
-    if (IsForbidden(byte)) RaiseRunError(ErrorCode::kBadFileName);
+    if (byte == ':') {
+      RaiseBadName("the name \"" + Printable(raw) +
+                   "\" holds a colon, which may stand only after a drive letter (a device name such as CONS: names "
+                   "no file here)");
+    }
+    if (IsForbidden(byte)) {
+      RaiseBadName("the name \"" + Printable(raw) + "\" holds the byte \"" + Printable(std::string_view(&byte, 1)) +
+                   "\", which a name may not hold (none of \" + , : ; < = > [ ] | or a control byte)");
+    }
     text.push_back(AsciiUpper(byte));
   }
   if (dot == std::string_view::npos) {
@@ -91,7 +125,9 @@ std::string ShapedName(std::string_view raw) {
     dot = kLongestName;
   } else if (dot > kLongestName) {
     // The dot that the ninth byte would get makes a second one.
-    RaiseRunError(ErrorCode::kBadFileName);
+    RaiseBadName("the name \"" + Printable(raw) + "\" has " + std::to_string(dot) +
+                     " bytes before its dot; a name takes at most 8 there (8.3 names)",
+                 "rename the file to a name of 8 bytes at most, a dot and 3 at most, or link it under such a name");
   }
   text.resize(std::min(text.size(), dot + 1 + kLongestExtension));
   if (text.size() == dot + 1) text.pop_back();  // "NAME." is NAME
@@ -99,10 +135,10 @@ std::string ShapedName(std::string_view raw) {
 }
 
 void AddComponent(Form& form, std::string_view raw, char separator) {
-  if (raw.empty()) RaiseRunError(ErrorCode::kBadFileName);
+  if (raw.empty()) RaiseBadName("the path holds an empty name (two separators in a row, or one at the end)");
   if (raw == ".") return;
   if (raw == "..") {
-    if (form.components.empty()) RaiseRunError(ErrorCode::kBadFileName);
+    if (form.components.empty()) RaiseBadName("the path climbs above the root with \"..\"");
     form.components.pop_back();
     return;
   }
@@ -153,7 +189,10 @@ std::string CanonicalForm(std::string_view typed, platform::FileSystem& fileSyst
     form.drive = AsciiUpper(path[0]);
     // A colon may follow only a drive letter; any other byte there would
     // stand in the form as its drive (a control byte, a colon, a digit).
-    if (form.drive < 'A' || form.drive > 'Z') RaiseRunError(ErrorCode::kBadFileName);
+    if (form.drive < 'A' || form.drive > 'Z') {
+      RaiseBadName("a colon may stand only after a drive letter, and \"" + Printable(typed.substr(0, 1)) +
+                   "\" is no letter (device names such as CONS: are no files here)");
+    }
     path.remove_prefix(2);
   } else {
     form.drive = fileSystem.CurrentDrive();
@@ -167,8 +206,13 @@ std::string CanonicalForm(std::string_view typed, platform::FileSystem& fileSyst
     if (!path.empty()) AddComponents(form, path, '\\');
   }
   // Checked on the path as typed: the cut to 8.3 could drop a wildcard.
-  if (typed.find_first_of("*?") != std::string_view::npos) RaiseRunError(ErrorCode::kBadFileName);
-  if (OwnLength(form) > kLongestForm) RaiseRunError(ErrorCode::kBadFileName);
+  if (typed.find_first_of("*?") != std::string_view::npos) {
+    RaiseBadName("the path holds a wildcard (* or ?), which names no one file");
+  }
+  if (OwnLength(form) > kLongestForm) {
+    RaiseBadName("the path is " + std::to_string(OwnLength(form)) + " bytes long in its full form; 128 is the limit",
+                 "move the list nearer to the working directory and name it from there");
+  }
   return Joined(form);
 }
 

@@ -1,5 +1,9 @@
 #include "textfile/failure_codes.h"
 
+#include <utility>
+
+#include "textfile/text_file.h"
+
 namespace bw {
 namespace {
 
@@ -62,6 +66,25 @@ ErrorCode RunErrorCodeFor(FileOperation operation, FileFailure failure) {
       return OtherReasonIn(operation);
   }
   return OtherReasonIn(operation);
+}
+
+FailureDetail DetailOf(const TextFile& file) {
+  FailureDetail detail;
+  detail.fileNumber = file.fileNumber;
+  detail.fileName = file.fileName;
+  detail.lineNumber = file.fileMode == FileMode::kReading ? file.itemsRead + 1 : 0;
+  detail.lineFeeds = file.lineFeeds;
+  return detail;
+}
+
+FailureDetail WithHostNote(FailureDetail detail, const platform::FileSystem& fileSystem) {
+  platform::HostFailureNote note = fileSystem.LastFailure();
+  detail.hostPath = std::move(note.hostPath);
+  detail.reason = std::move(note.reason);
+  detail.missingDirectory = std::move(note.missingDirectory);
+  detail.workingDirectory = std::move(note.workingDirectory);
+  detail.nearName = std::move(note.nearName);
+  return detail;
 }
 
 }  // namespace bw

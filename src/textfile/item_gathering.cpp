@@ -1,13 +1,16 @@
 #include "textfile/item_gathering.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/run_error.h"
 #include "core/termination.h"
 #include "textfile/failure_codes.h"
+#include "textfile/text_file.h"
 
 namespace bw {
 namespace {
@@ -127,7 +130,8 @@ class ByteReader {
     file_.bufferPosition = 0;
     file_.bufferCount = 0;
     if (result.failure != platform::FileFailure::kNone) {
-      RaiseRunError(RunErrorCodeFor(FileOperation::kReadBlock, result.failure));
+      RaiseRunError(RunErrorCodeFor(FileOperation::kReadBlock, result.failure),
+                    WithHostNote(DetailOf(file_), fileSystem_));
     }
     file_.bufferCount = result.count;
     file_.nextNulOrCtrlZ = FindNulOrCtrlZ(file_, 0);
@@ -142,9 +146,19 @@ class ByteReader {
   TextFile& file_;
 };
 
-void Store(std::string& itemText, const char* bytes, std::size_t count) {
+// Counts `count` lone LFs in the line or item under way.
+void NoteLineFeeds(TextFile& file, std::uint64_t count) {
+  if (file.lineFeeds == 0) file.firstLineFeedItem = file.itemsRead + 1;
+  file.lineFeeds += count;
+}
+
+void Store(const TextFile& file, std::string& itemText, const char* bytes, std::size_t count) {
   // The check comes before the bytes are stored, so the text never grows past the limit.
-  if (count > kLongestItem - itemText.size()) RaiseRunError(ErrorCode::kIllegalFunctionCall);
+  if (count > kLongestItem - itemText.size()) {
+    FailureDetail detail = DetailOf(file);
+    detail.cause = "it is longer than 32,766 bytes, the longest line or entry";
+    RaiseRunError(ErrorCode::kIllegalFunctionCall, std::move(detail));
+  }
   itemText.append(bytes, count);
 }
 
@@ -168,7 +182,7 @@ Ending GatherBytes(ByteReader& reader, std::string& itemText) {
       while (cursor != bufferEnd && table[static_cast<unsigned char>(*cursor)] == kStored) ++cursor;
     }
     if (cursor != runStart) {
-      Store(itemText, runStart, static_cast<std::size_t>(cursor - runStart));
+      Store(file, itemText, runStart, static_cast<std::size_t>(cursor - runStart));
       afterLf = cursor[-1] == kLf;
     }
     file.bufferPosition = static_cast<std::size_t>(cursor - buffer);
@@ -183,10 +197,12 @@ Ending GatherBytes(ByteReader& reader, std::string& itemText) {
       case kCarriageReturn:
         if (!afterLf) return Ending::kCr;
         // A CR right behind an LF stays in a line and is dropped from an item.
-        if constexpr (gathering == Gathering::kLine) Store(itemText, cursor, 1);
+        if constexpr (gathering == Gathering::kLine) Store(file, itemText, cursor, 1);
         afterLf = false;
         break;
       case kDroppedLf:
+        // Dropped from the item, but still a sign of a file with lone LFs.
+        NoteLineFeeds(file, 1);
         afterLf = true;
         break;
       case kEndingBlank:
@@ -239,13 +255,15 @@ void TakeBehind(ByteReader& reader, Ending ending) {
   }
 }
 
+[[noreturn]] void RaisePastEnd(const TextFile& file) { RaiseRunError(ErrorCode::kInputPastEndOfFile, DetailOf(file)); }
+
 void Gather(ByteReader& reader, ItemKind kind, std::string& itemText) {
-  if (!reader.HasByte()) RaiseRunError(ErrorCode::kInputPastEndOfFile);
+  if (!reader.HasByte()) RaisePastEnd(reader.file());
   Gathering gathering = Gathering::kLine;
   if (kind != ItemKind::kLine) {
     while (reader.Peek() == kBlank) {
       reader.Take();
-      if (!reader.HasByte()) RaiseRunError(ErrorCode::kInputPastEndOfFile);
+      if (!reader.HasByte()) RaisePastEnd(reader.file());
     }
     gathering = kind == ItemKind::kNumber ? Gathering::kNumber : Gathering::kText;
     if (kind == ItemKind::kText && reader.Peek() == kQuote) {
@@ -255,6 +273,16 @@ void Gather(ByteReader& reader, ItemKind kind, std::string& itemText) {
     }
   }
   TakeBehind(reader, GatherBytesOf(gathering, reader, itemText));
+  // LFs that a line or a number item keeps; the scan costs nothing for a line
+  // without one, which memchr passes at its own speed.
+  if (gathering == Gathering::kLine || gathering == Gathering::kNumber) {
+    const char* lf = static_cast<const char*>(std::memchr(itemText.data(), kLf, itemText.size()));
+    if (lf != nullptr) {
+      const char* const end = itemText.data() + itemText.size();
+      NoteLineFeeds(reader.file(), static_cast<std::uint64_t>(std::count(lf, end, kLf)));
+    }
+  }
+  ++reader.file().itemsRead;
 }
 
 }  // namespace
@@ -270,7 +298,7 @@ void GatherItem(platform::FileSystem& fileSystem, TextFile& file, ItemKind kind,
   try {
     Gather(reader, kind, itemText);
   } catch (const std::bad_alloc&) {
-    RaiseRunError(ErrorCode::kOutOfStringSpace);
+    RaiseRunError(ErrorCode::kOutOfStringSpace, DetailOf(file));
   }
 }
 

@@ -146,16 +146,26 @@ Number DecimalNumber(std::string_view text) {
   return number;
 }
 
+[[noreturn]] void RaiseMismatch(std::string_view text, std::string rule) {
+  FailureDetail detail;
+  detail.typed = text;
+  detail.cause = std::move(rule);
+  detail.hint = "write the column without the type mark (32 rather than 32.5%)";
+  RaiseRunError(ErrorCode::kTypeMismatch, std::move(detail));
+}
+
 /// The one type mark directly after the number, if any.
 void CheckTypeMark(const Number& number, std::string_view text) {
   if (number.end >= text.size()) return;
   char mark = text[number.end];
   double value = number.value;
   if (mark == '%' && !(number.whole && value >= -32768 && value <= 32767)) {
-    RaiseRunError(ErrorCode::kTypeMismatch);
+    RaiseMismatch(text, "a number marked % must be a whole number from -32,768 to 32,767, without point or exponent");
   }
   if (mark == '&' && !(number.whole && value >= -2147483648.0 && value <= 2147483647.0)) {
-    RaiseRunError(ErrorCode::kTypeMismatch);
+    RaiseMismatch(text,
+                  "a number marked & must be a whole number from -2,147,483,648 to 2,147,483,647, without point or "
+                  "exponent");
   }
 }
 

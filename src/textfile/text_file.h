@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "core/run_error.h"
 #include "files/file_system.h"
 
 namespace bw {
@@ -38,6 +40,24 @@ struct TextFile {
   bool dataEnded = false;
   /// Writing: the old content has still to be cut away before the first block.
   bool cutPending = false;
+  /// Reading: lines and items gathered so far, the program's own count.
+  std::uint64_t itemsRead = 0;
+  /// Reading: lone LFs met so far (an LF ends no line), and the count of the
+  /// first line or item that held one.
+  std::uint64_t lineFeeds = 0;
+  std::uint64_t firstLineFeedItem = 0;
+  /// Writing: lines handed to WriteLine, their bytes with the line ends, and
+  /// the bytes that reached the file.
+  std::uint64_t linesWritten = 0;
+  std::uint64_t bytesHanded = 0;
+  std::uint64_t bytesReached = 0;
 };
+
+/// What a failure of `file` is about: its number, its name, the count of the
+/// line or item under way and the lone LFs met so far.
+FailureDetail DetailOf(const TextFile& file);
+
+/// `detail` with what the host noted when it refused the operation.
+FailureDetail WithHostNote(FailureDetail detail, const platform::FileSystem& fileSystem);
 
 }  // namespace bw

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "core/run_error.h"
 #include "textfile/canonical_path.h"
@@ -36,6 +39,13 @@ std::string TextFromItem(std::string_view itemText) {
 }  // namespace
 
 struct TextFiles::Table {
+  std::map<int, TextFile> openFiles;
+  // How many files have been opened, and for each open one its place in that count.
+  std::size_t openings = 0;
+  std::map<int, std::size_t> openingOf;
+  // The notes of files read and closed, and of those written and closed.
+  std::vector<LineFeedNote> closedNotes;
+  std::vector<WrittenNote> closedWrites;
   // The text of the last number item, kept so that its storage is reused.
   std::string numberText;
 };
@@ -50,20 +60,26 @@ void TextFiles::OpenForReading(std::string_view path, int fileNumber) {
   std::string fileName = CheckOpening(path, fileNumber);
   const platform::OpenResult opened = fileSystem_.OpenExisting(fileName, platform::OpenAccess::kRead);
   if (opened.failure != FileFailure::kNone) {
-    RaiseRunError(RunErrorCodeFor(FileOperation::kOpenForReading, opened.failure));
+    RaiseRunError(RunErrorCodeFor(FileOperation::kOpenForReading, opened.failure),
+                  WithHostNote(OpeningDetail(path, fileNumber, fileName), fileSystem_));
   }
   Enter(fileNumber, FileMode::kReading, std::move(fileName), opened.handle, fileSystem_.Identity(opened.handle));
 }
 
 void TextFiles::OpenForWriting(std::string_view path, int fileNumber) {
   std::string fileName = CheckOpening(path, fileNumber);
-  for (const auto& file : open_) {
-    if (file && file->fileName == fileName) RaiseRunError(ErrorCode::kFileAlreadyOpen);
+  for (const auto& [number, file] : table_->openFiles) {
+    if (file.fileName == fileName) {
+      FailureDetail detail = OpeningDetail(path, fileNumber, fileName);
+      detail.cause = "it is the file being read, open under another number";
+      RaiseRunError(ErrorCode::kFileAlreadyOpen, std::move(detail));
+    }
   }
   platform::OpenResult opened = fileSystem_.OpenExisting(fileName, platform::OpenAccess::kWrite);
   if (opened.failure == FileFailure::kNotFound) opened = fileSystem_.Create(fileName);
   if (opened.failure != FileFailure::kNone) {
-    RaiseRunError(RunErrorCodeFor(FileOperation::kOpenForWriting, opened.failure));
+    RaiseRunError(RunErrorCodeFor(FileOperation::kOpenForWriting, opened.failure),
+                  WithHostNote(OpeningDetail(path, fileNumber, fileName), fileSystem_));
   }
   // Writing to a file that is open under another name would destroy what is
   // read from it, so the same file reached by a link or another spelling of
@@ -71,12 +87,14 @@ void TextFiles::OpenForWriting(std::string_view path, int fileNumber) {
   const std::optional<platform::FileIdentity> identity = fileSystem_.Identity(opened.handle);
   if (identity && IsOpenByIdentity(*identity)) {
     fileSystem_.Close(opened.handle);
-    RaiseRunError(ErrorCode::kFileAlreadyOpen);
+    FailureDetail detail = OpeningDetail(path, fileNumber, fileName);
+    detail.cause = "it is the file being read, reached by another name (a link)";
+    RaiseRunError(ErrorCode::kFileAlreadyOpen, std::move(detail));
   }
   Enter(fileNumber, FileMode::kWriting, std::move(fileName), opened.handle, identity).cutPending = true;
 }
 
-bool TextFiles::AtEndInGeneral(int fileNumber) {
+bool TextFiles::AtEnd(int fileNumber) {
   TextFile& file = OpenFile(fileNumber);
   if (file.fileMode != FileMode::kReading) RaiseRunError(ErrorCode::kBadFileMode);
   return AtEndOfData(fileSystem_, file);
@@ -84,27 +102,6 @@ bool TextFiles::AtEndInGeneral(int fileNumber) {
 
 void TextFiles::ReadLine(int fileNumber, std::string& line) {
   GatherItem(fileSystem_, FileToRead(fileNumber), ItemKind::kLine, line);
-}
-
-std::string_view TextFiles::ReadLineView(int fileNumber, std::string& storage) {
-  TextFile* const file = Find(fileNumber);
-  if (file != nullptr && file->fileMode == FileMode::kReading && !file->dataEnded &&
-      file->nextNulOrCtrlZ >= file->bufferPosition) {
-    // The line lies in the block whole when a CR comes before the block's
-    // next NUL or Ctrl-Z, is not right behind an LF (which keeps it in the
-    // line) and is not the block's last byte (the LF after it would be in the
-    // next block): then gathering it would give these very bytes.
-    const char* const start = file->ioBuffer.data() + file->bufferPosition;
-    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', file->nextNulOrCtrlZ - file->bufferPosition));
-    const char* const end = file->ioBuffer.data() + file->bufferCount;
-    if (cr != nullptr && cr + 1 != end && (cr == start || cr[-1] != '\n')) {
-      const std::size_t behind = cr[1] == '\n' ? 2 : 1;
-      file->bufferPosition = static_cast<std::size_t>(cr + behind - file->ioBuffer.data());
-      return std::string_view(start, static_cast<std::size_t>(cr - start));
-    }
-  }
-  ReadLine(fileNumber, storage);
-  return storage;
 }
 
 float TextFiles::ReadNumberItem(int fileNumber) {
@@ -123,34 +120,91 @@ std::string TextFiles::ReadTextItem(int fileNumber) {
   }
 }
 
-void TextFiles::WriteLineInGeneral(int fileNumber, std::string_view line) {
+void TextFiles::WriteLine(int fileNumber, std::string_view line) {
   TextFile& file = OpenFile(fileNumber);
   if (file.fileMode != FileMode::kWriting) RaiseRunError(ErrorCode::kBadFileMode);
+  ++file.linesWritten;
+  file.bytesHanded += line.size() + sizeof kLineEnd;
+  if (file.bufferCount + line.size() + sizeof kLineEnd <= kBlockSize) {
+    // Most lines fit into what is left of the block: one copy, and the block,
+    // even when now full, is written only when a further byte comes.
+    char* const at = file.ioBuffer.data() + file.bufferCount;
+    std::memcpy(at, line.data(), line.size());
+    std::memcpy(at + line.size(), kLineEnd, sizeof kLineEnd);
+    file.bufferCount += line.size() + sizeof kLineEnd;
+    return;
+  }
   Put(file, line.data(), line.size());
   Put(file, kLineEnd, sizeof kLineEnd);
 }
 
 void TextFiles::Close(int fileNumber) {
-  TextFile* const found = Find(fileNumber);
-  if (found == nullptr) return;
-  TextFile& file = *found;
+  const auto found = table_->openFiles.find(fileNumber);
+  if (found == table_->openFiles.end()) return;
+  TextFile& file = found->second;
   std::optional<ErrorCode> code;
+  std::optional<FailureDetail> detail;
   if (file.fileMode == FileMode::kWriting) code = WriteOut(file, file.bufferCount);
+  if (code) detail = WithHostNote(DetailOf(file), fileSystem_);
   const FileFailure closing = fileSystem_.Close(file.handle);
+  if (!code && closing != FileFailure::kNone) {
+    code = RunErrorCodeFor(FileOperation::kClose, closing);
+    detail = WithHostNote(DetailOf(file), fileSystem_);
+  }
+  if (file.fileMode == FileMode::kWriting) table_->closedWrites.push_back(WrittenNoteOf(file));
+  if (file.lineFeeds != 0) {
+    table_->closedNotes.push_back(
+        {file.fileName, table_->openingOf[fileNumber], file.lineFeeds, file.firstLineFeedItem});
+  }
   // The number is free whatever the outcome: the host has given the handle up.
-  open_[static_cast<std::size_t>(fileNumber)].reset();
-  if (!code && closing != FileFailure::kNone) code = RunErrorCodeFor(FileOperation::kClose, closing);
-  if (code) RaiseRunError(*code);
+  table_->openFiles.erase(found);
+  table_->openingOf.erase(fileNumber);
+  if (code) RaiseRunError(*code, std::move(*detail));
 }
 
 void TextFiles::CloseAll() {
-  for (int number = 0; number <= kHighestNumber; ++number) Close(number);
+  while (!table_->openFiles.empty()) Close(table_->openFiles.begin()->first);
 }
 
-bool TextFiles::IsOpen(int fileNumber) const { return Find(fileNumber) != nullptr; }
+bool TextFiles::IsOpen(int fileNumber) const { return table_->openFiles.count(fileNumber) != 0; }
+
+std::vector<LineFeedNote> TextFiles::LineFeedNotes() const {
+  std::vector<LineFeedNote> notes = table_->closedNotes;
+  for (const auto& [number, file] : table_->openFiles) {
+    if (file.lineFeeds != 0)
+      notes.push_back({file.fileName, table_->openingOf.at(number), file.lineFeeds, file.firstLineFeedItem});
+  }
+  std::sort(notes.begin(), notes.end(),
+            [](const LineFeedNote& a, const LineFeedNote& b) { return a.opening < b.opening; });
+  return notes;
+}
+
+std::vector<WrittenNote> TextFiles::WrittenNotes() const {
+  std::vector<WrittenNote> notes = table_->closedWrites;
+  for (const auto& [number, file] : table_->openFiles) {
+    if (file.fileMode == FileMode::kWriting) notes.push_back(WrittenNoteOf(file));
+  }
+  return notes;
+}
+
+WrittenNote TextFiles::WrittenNoteOf(const TextFile& file) {
+  return {file.fileName, file.linesWritten, file.bytesHanded, file.bytesReached, !file.cutPending};
+}
+
+FailureDetail TextFiles::OpeningDetail(std::string_view path, int fileNumber, std::string_view fileName) {
+  FailureDetail detail;
+  detail.fileNumber = fileNumber;
+  detail.fileName = fileName;
+  detail.typed = path;
+  return detail;
+}
 
 std::string TextFiles::CheckOpening(std::string_view path, int fileNumber) const {
-  if (path.empty()) RaiseRunError(ErrorCode::kBadFileNameOrNumber);
+  if (path.empty()) {
+    FailureDetail detail = OpeningDetail(path, fileNumber, {});
+    detail.cause = "the path is empty";
+    RaiseRunError(ErrorCode::kBadFileNameOrNumber, std::move(detail));
+  }
   std::string fileName = CanonicalForm(path, fileSystem_);
   if (path.find_first_of("*?") != std::string_view::npos) RaiseRunError(ErrorCode::kBadFileName);
   if (fileNumber == -1) RaiseRunError(ErrorCode::kIllegalFunctionCall);
@@ -160,15 +214,14 @@ std::string TextFiles::CheckOpening(std::string_view path, int fileNumber) const
 }
 
 bool TextFiles::IsOpenByIdentity(const platform::FileIdentity& identity) const {
-  return std::any_of(open_.begin(), open_.end(),
-                     [&identity](const auto& file) { return file && file->identity == identity; });
+  return std::any_of(table_->openFiles.begin(), table_->openFiles.end(),
+                     [&identity](const auto& entry) { return entry.second.identity == identity; });
 }
 
 TextFile& TextFiles::Enter(int fileNumber, FileMode mode, std::string fileName, platform::FileHandle handle,
                            std::optional<platform::FileIdentity> identity) {
-  auto& slot = open_[static_cast<std::size_t>(fileNumber)];
-  slot = std::make_unique<TextFile>();
-  TextFile& file = *slot;
+  TextFile& file = table_->openFiles[fileNumber];
+  table_->openingOf[fileNumber] = table_->openings++;
   file.fileNumber = fileNumber;
   file.fileMode = mode;
   file.fileName = std::move(fileName);
@@ -178,9 +231,9 @@ TextFile& TextFiles::Enter(int fileNumber, FileMode mode, std::string fileName, 
 }
 
 TextFile& TextFiles::OpenFile(int fileNumber) {
-  TextFile* const found = Find(fileNumber);
-  if (found == nullptr) RaiseRunError(ErrorCode::kBadFileNameOrNumber);
-  return *found;
+  const auto found = table_->openFiles.find(fileNumber);
+  if (found == table_->openFiles.end()) RaiseRunError(ErrorCode::kBadFileNameOrNumber);
+  return found->second;
 }
 
 TextFile& TextFiles::FileToRead(int fileNumber) {
@@ -203,13 +256,16 @@ void TextFiles::Put(TextFile& file, const char* bytes, std::size_t count) {
 void TextFiles::WriteBlock(TextFile& file) {
   const std::optional<ErrorCode> code = WriteOut(file, kBlockSize);
   if (!code) return;
+  FailureDetail detail = WithHostNote(DetailOf(file), fileSystem_);
   if (*code == ErrorCode::kDiskFull) {
     // A full disk ends the file: it is closed with what did reach it, and its
     // number is free before the failure is raised.
     fileSystem_.Close(file.handle);
-    open_[static_cast<std::size_t>(file.fileNumber)].reset();
+    table_->closedWrites.push_back(WrittenNoteOf(file));
+    table_->openingOf.erase(file.fileNumber);
+    table_->openFiles.erase(file.fileNumber);
   }
-  RaiseRunError(*code);
+  RaiseRunError(*code, std::move(detail));
 }
 
 std::optional<ErrorCode> TextFiles::WriteOut(TextFile& file, std::size_t count) {
@@ -221,6 +277,7 @@ std::optional<ErrorCode> TextFiles::WriteOut(TextFile& file, std::size_t count) 
   if (count == 0) return std::nullopt;
   const platform::TransferResult written = fileSystem_.Write(file.handle, file.ioBuffer.data(), count);
   const std::size_t moved = std::min(written.count, count);
+  file.bytesReached += moved;
   // What did reach the file leaves the buffer, so that it is not written twice.
   std::memmove(file.ioBuffer.data(), file.ioBuffer.data() + moved, file.bufferCount - moved);
   file.bufferCount -= moved;

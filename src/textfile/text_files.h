@@ -1,18 +1,47 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/run_error.h"
 #include "files/file_system.h"
-#include "textfile/text_file.h"
 
 namespace bw {
+
+struct TextFile;
+enum class FileMode;
+
+/// Lone LFs met in a file that was read: an LF that ends no line, the sign
+/// of a file converted or edited on another system.
+struct LineFeedNote {
+  /// The canonical name of the file.
+  std::string fileName;
+  /// How many files had been opened before it (0 for the first).
+  std::size_t opening = 0;
+  /// How many lone LFs.
+  std::uint64_t count = 0;
+  /// The program's count of the first line or item that held one.
+  std::uint64_t firstItem = 0;
+};
+
+/// What a file opened for writing in this run holds.
+struct WrittenNote {
+  /// The canonical name of the file.
+  std::string fileName;
+  /// Lines handed to WriteLine, and their bytes with the line ends.
+  std::uint64_t lines = 0;
+  std::uint64_t bytesHanded = 0;
+  /// Bytes that reached the file; fewer than handed when a write failed or
+  /// the file is still open with bytes in its buffer.
+  std::uint64_t bytesReached = 0;
+  /// Whether its old content was cut away (at the first block or the closing).
+  bool cut = false;
+};
 
 /// The table of open text files, keyed by file number (1 to 255), with their
 /// 512-byte buffers. Every failure is raised as a RunError; open files are
@@ -34,21 +63,9 @@ class TextFiles {
   /// left as it is.
   void OpenForWriting(std::string_view path, int fileNumber);
   /// True when the file open for reading holds no further data.
-  bool AtEnd(int fileNumber) {
-    // A byte waiting in the block that is not a Ctrl-Z: the common case, inline.
-    const TextFile* const file = Find(fileNumber);
-    if (file != nullptr && file->fileMode == FileMode::kReading && !file->dataEnded &&
-        file->bufferPosition < file->bufferCount && file->ioBuffer[file->bufferPosition] != '\x1A') {
-      return false;
-    }
-    return AtEndInGeneral(fileNumber);
-  }
+  bool AtEnd(int fileNumber);
   /// The next line, without its end-of-line bytes, into `line` (its storage is kept).
   void ReadLine(int fileNumber, std::string& line);
-  /// The next line, the same as ReadLine gives: a view into the file's block
-  /// when the line lies there whole, else gathered into `storage`. Valid until
-  /// the next operation on the file.
-  std::string_view ReadLineView(int fileNumber, std::string& storage);
   /// The next number item.
   float ReadNumberItem(int fileNumber);
   /// The next text item.
@@ -56,20 +73,7 @@ class TextFiles {
   /// Appends `line` and CR LF to the file's buffer, writing full blocks of 512.
   /// When the disk fills up, the file is closed with what reached it and its
   /// number is free before RunError 61 is raised.
-  void WriteLine(int fileNumber, std::string_view line) {
-    // Most lines fit into what is left of the block: one copy, and the block,
-    // even when now full, is written only when a further byte comes.
-    TextFile* const file = Find(fileNumber);
-    if (file != nullptr && file->fileMode == FileMode::kWriting && file->bufferCount + line.size() + 2 <= kBlockSize) {
-      char* const at = file->ioBuffer.data() + file->bufferCount;
-      if (!line.empty()) std::memcpy(at, line.data(), line.size());
-      at[line.size()] = '\r';
-      at[line.size() + 1] = '\n';
-      file->bufferCount += line.size() + 2;
-      return;
-    }
-    WriteLineInGeneral(fileNumber, line);
-  }
+  void WriteLine(int fileNumber, std::string_view line);
   /// Writes out what is left in the buffer and closes the file; a number that
   /// is not open is no failure. When this fails, the file has been closed at
   /// the host and its number is free before the failure is raised.
@@ -79,20 +83,17 @@ class TextFiles {
   void CloseAll();
   /// Whether `fileNumber` is open.
   bool IsOpen(int fileNumber) const;
+  /// The files read in this run that held lone LFs, in the order they were
+  /// opened, open ones included.
+  std::vector<LineFeedNote> LineFeedNotes() const;
+  /// The files opened for writing in this run, open ones included.
+  std::vector<WrittenNote> WrittenNotes() const;
 
  private:
   struct Table;
 
-  static constexpr int kHighestNumber = 255;
-
-  /// The file open under `fileNumber`, or null.
-  TextFile* Find(int fileNumber) const {
-    return fileNumber >= 0 && fileNumber <= kHighestNumber ? open_[static_cast<std::size_t>(fileNumber)].get()
-                                                           : nullptr;
-  }
-  bool AtEndInGeneral(int fileNumber);
-  void WriteLineInGeneral(int fileNumber, std::string_view line);
-
+  static WrittenNote WrittenNoteOf(const TextFile& file);
+  static FailureDetail OpeningDetail(std::string_view path, int fileNumber, std::string_view fileName);
   std::string CheckOpening(std::string_view path, int fileNumber) const;
   bool IsOpenByIdentity(const platform::FileIdentity& identity) const;
   TextFile& Enter(int fileNumber, FileMode mode, std::string fileName, platform::FileHandle handle,
@@ -105,8 +106,6 @@ class TextFiles {
 
   platform::FileSystem& fileSystem_;
   std::unique_ptr<Table> table_;
-  /// The open files by number: a lookup is an index.
-  std::array<std::unique_ptr<TextFile>, kHighestNumber + 1> open_;
 };
 
 }  // namespace bw

@@ -137,7 +137,7 @@ struct ProgramRun : testing::MemoryFiles {
 
   int Go(StatusView* view = nullptr) {
     ClearTerminationRequest();
-    status = RunProgram({files, console, view != nullptr ? *view : screen, process, sink, errorSink});
+    status = RunProgram({files, console, view != nullptr ? *view : screen, process, sink, errorSink, 0});
     ClearTerminationRequest();
     return status;
   }
@@ -209,8 +209,11 @@ TEST(ProgramFrame, KeyPromptOnlyAfterAFailureWithBothSidesOnTheConsole) {
       EXPECT_EQ(run.process.directOutput, "");
     } else if (c.prompts) {
       EXPECT_EQ(Reports(run.process.directOutput, true), Strings{"Illegal function call at 0168"});
-      const std::vector<std::string> tail(run.process.events.end() - 5, run.process.events.end());
-      EXPECT_EQ(tail, (std::vector<std::string>{"pause", "key wait", "write", "cursor shown", "break restored"}));
+      // The lines that explain the report come after the prompt and the
+      // ended Console, so that they stand below both.
+      const std::vector<std::string> tail(run.process.events.end() - 7, run.process.events.end());
+      EXPECT_EQ(tail, (std::vector<std::string>{"pause", "key wait", "write", "cursor shown", "stderr write",
+                                                "stderr flush", "break restored"}));
     } else {
       EXPECT_EQ(Reports(run.process.directOutput, false), Strings{"Illegal function call at 0168"});
     }

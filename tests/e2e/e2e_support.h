@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace bw::e2e {
 
@@ -36,18 +37,21 @@ bool FileExists(const std::string& path);
 struct RunResult {
   int exitStatus = -1;  ///< the exit status, or 128 + signal when killed
   std::string output;   ///< everything written to standard output
+  std::string errors;   ///< everything written to standard error
 };
 
 /// What to run and how, besides the directory.
 struct RunOptions {
   std::string program;  ///< the program to run; empty for ProgramPath()
+  /// The arguments after the program's name.
+  std::vector<std::string> arguments;
   /// Called in the child just before the program starts; false ends the
   /// child with status 126 (for instance when it cannot switch users).
   std::function<bool()> inChild;
 };
 
 /// Runs the program in `directory`, standard input from /dev/null and standard
-/// output into a file, and waits for it.
+/// output and standard error each into a file, and waits for it.
 RunResult RunIn(const std::string& directory, const RunOptions& options = {});
 
 }  // namespace bw::e2e

@@ -45,6 +45,7 @@ RunResult RunIn(const std::string& directory, const RunOptions& options) {
   }
   TempDir capture;
   const fs::path outputPath = fs::path(capture.path()) / "stdout";
+  const fs::path errorPath = fs::path(capture.path()) / "stderr";
   // A name from the build (a Unix-style one under wine) is made full while the
   // test's own current directory still gives its drive.
   const std::wstring program =
@@ -52,7 +53,8 @@ RunResult RunIn(const std::string& directory, const RunOptions& options) {
   const std::wstring workingDirectory = fs::absolute(fs::path(directory)).wstring();
   HANDLE input = Inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
   HANDLE output = Inheritable(outputPath.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
-  if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE) {
+  HANDLE errors = Inheritable(errorPath.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+  if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE || errors == INVALID_HANDLE_VALUE) {
     throw std::runtime_error("cannot redirect the program's standard handles");
   }
   STARTUPINFOW startup{};
@@ -60,9 +62,11 @@ RunResult RunIn(const std::string& directory, const RunOptions& options) {
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input;
   startup.hStdOutput = output;
-  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdError = errors;
   PROCESS_INFORMATION process{};
   std::wstring commandLine = L"\"" + program + L"\"";
+  // The tests' arguments are plain words: no quote or blank to escape.
+  for (const std::string& argument : options.arguments) commandLine += L" " + fs::path(argument).wstring();
   if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                        workingDirectory.c_str(), &startup, &process)) {
     ::WaitForSingleObject(process.hProcess, INFINITE);
@@ -73,7 +77,9 @@ RunResult RunIn(const std::string& directory, const RunOptions& options) {
   }
   ::CloseHandle(input);
   ::CloseHandle(output);
+  ::CloseHandle(errors);
   result.output = ReadFile(outputPath.string());
+  result.errors = ReadFile(errorPath.string());
   return result;
 }
 

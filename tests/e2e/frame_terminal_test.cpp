@@ -103,7 +103,13 @@ TEST_F(FrameOnTerminal, ReportUnderTheStatusScreenThenThePromptAndOneKey) {
   EXPECT_EQ(report.size(), kFilesLine.size()) << report;
   EXPECT_EQ(screen[8], "");
   EXPECT_EQ(screen[9], kPrompt);
-  for (std::size_t row = 10; row < screen.size(); ++row) EXPECT_EQ(screen[row], "") << "row " << row + 1;
+  // Below the prompt, once the terminal is put back, the lines on standard
+  // error that explain the report; then nothing.
+  std::size_t row = 10;
+  EXPECT_TRUE(screen[row].starts_with("brindlewheat: the marker column in BRNDL.CFG comes to 0")) << screen[row];
+  while (row < screen.size() && !screen[row].empty()) ++row;
+  EXPECT_GT(row, 11u) << "a hint and what DIR.SAV holds follow";
+  for (; row < screen.size(); ++row) EXPECT_EQ(screen[row], "") << "row " << row + 1;
   EXPECT_EQ(ReadFile(dir / "DIR.SAV"), Crlf({"ONE.ZIP  1024 A tool"}));
   ExpectModesAsFound();
 }
@@ -118,7 +124,10 @@ TEST_F(FrameOnTerminal, NoPromptWithStandardInputFromAFile) {
   const std::vector<std::string> screen = pane.Screen();
   ASSERT_EQ(screen.size(), 25u) << pane.Error();
   EXPECT_TRUE(screen[7].starts_with("Illegal function call in module BRNDLW1  at address ")) << screen[7];
-  for (std::size_t row = 8; row < screen.size(); ++row) EXPECT_EQ(screen[row], "") << "row " << row + 1;
+  std::size_t row = 8;
+  EXPECT_TRUE(screen[row].starts_with("brindlewheat: ")) << "the explanation on standard error: " << screen[row];
+  while (row < screen.size() && !screen[row].empty()) ++row;
+  for (; row < screen.size(); ++row) EXPECT_EQ(screen[row], "") << "row " << row + 1;
 }
 
 // The list comes through a named pipe, so the run is certainly under way when
@@ -224,6 +233,32 @@ TEST_F(FrameOnTerminal, AContinueInTheForegroundKeepsTheModesFound) {
   EXPECT_EQ(pane.ExitStatus(), 0);
   EXPECT_EQ(ReadFile(dir / "DIR.SAV"), firstPart + secondPart);
   ExpectModesAsFound();
+}
+
+// --help and --version on a terminal: their text from the top row, where the
+// shell left the cursor (no screen cleared, no status screen drawn), and the
+// terminal's modes as found, even with BRNDL.CFG and its list at hand.
+TEST(OptionsOnTerminal, AnswerWithoutTheScreenOrAModeChange) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed; the terminal runs cannot be checked";
+  for (const std::string option : {"--help", "-V"}) {
+    SCOPED_TRACE(option);
+    TempDir dir;
+    TmuxPane pane;
+    WriteFile(dir / "BRNDL.CFG", "UPLOADS.LST\r\n32\r\nF\r\n");
+    WriteFile(dir / "UPLOADS.LST", Crlf({"ONE.ZIP  1024 A tool"}));
+    ASSERT_TRUE(pane.Start("clear; " + BetweenModeReadings(Quoted(ProgramPath()) + " " + option), dir.path()))
+        << pane.Error();
+    ASSERT_TRUE(pane.WaitForEnd(kPatience)) << "the program did not end";
+    EXPECT_EQ(pane.ExitStatus(), 0);
+    const std::vector<std::string> screen = pane.Screen();
+    ASSERT_FALSE(screen.empty()) << pane.Error();
+    EXPECT_TRUE(screen[0].starts_with(option == "--help" ? "Usage: brindlewheat" : "brindlewheat ")) << screen[0];
+    for (const std::string& row : screen) EXPECT_EQ(row.find("Brindlewheat v1.0"), std::string::npos) << row;
+    EXPECT_FALSE(FileExists(dir / "DIR.SAV"));
+    const std::string before = ReadFile(dir / "modes.before");
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(ReadFile(dir / "modes.after"), before);
+  }
 }
 
 // A terminal smaller than the screen changes nothing the run does: it shows

@@ -18,7 +18,7 @@ namespace bw::e2e {
 namespace {
 
 const std::string kEntry = "PKZ204G.EXE    202574 02-01-93 PKZIP v2.04g";
-const std::string kUploadedLine = std::string(31, ' ') + "Uploaded by: Phil Katz";
+const std::string kUploadedLine = std::string(31, ' ') + "Uploaded by: Ada Quill";
 
 std::string Settings(const std::string& listPath, const std::string& column, const std::string& action) {
   return listPath + "\r\n" + column + "\r\n" + action + "\r\n";

@@ -180,7 +180,10 @@ void ExpectTheRunOf80x25(const std::vector<SizeCase>& cases) {
       if (!c.resizeTo) {
         EXPECT_EQ(screen.Beyond(), "");
       }
-      EXPECT_EQ(run.note.empty(), c.showsAll) << run.note;
+      // After a failure standard error explains the failure only: its report
+      // is on the terminal whatever its size.
+      EXPECT_EQ(run.note.find("showed only part of the status screen") == std::string::npos, c.showsAll || fails)
+          << run.note;
       if (fails) {
         // The report is on the terminal, whatever its size: the rows run together.
         std::string shown;

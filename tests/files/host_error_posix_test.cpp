@@ -14,7 +14,7 @@ using platform::FileFailure;
 using platform::HostCall;
 
 // The host's reasons, through their failure class, to the code that the run
-// ends with: the pairs the README lists.
+// ends with: the pairs doc/development.md lists.
 struct Row {
   const char* name;
   int error;

@@ -21,7 +21,7 @@ if ! grep -q "^\.TH BRINDLEWHEAT 1 \"[0-9-]*\" \"brindlewheat $version\"" "$page
   grep '^\.TH' "$page" >&2 || true
   fail=1
 fi
-for section in NAME SYNOPSIS DESCRIPTION FILES '"THE STATUS SCREEN"' '"EXIT STATUS"' EXAMPLES NOTES; do
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES '"THE STATUS SCREEN"' '"EXIT STATUS"' DIAGNOSTICS EXAMPLES NOTES; do
   grep -qx "\.SH $section" "$page" || { echo "FAIL: no section $section in $page" >&2; fail=1; }
 done
 [ "$fail" -eq 0 ] && echo "ok: $page renders cleanly, version $version"

@@ -193,39 +193,6 @@ TEST_F(TextFilesTest, FilesAreReadInBlocksOf512AndTheLineKeepsItsStorage) {
   for (const std::size_t size : reads) EXPECT_EQ(size, 512u);
 }
 
-// The view of a line that lies whole in the block must be the line that
-// gathering gives, wherever its end falls: a CR as the block's last byte, an
-// LF just before the CR, a NUL or a Ctrl-Z before or after the CR, a lone CR,
-// a line that runs into the next block. Each content is read through
-// ReadLineView on one file and ReadLine on another, shifted so that its bytes
-// fall at every place of the block.
-TEST_F(TextFilesTest, ALineViewIsTheLineThatGatheringGives) {
-  const std::vector<std::string> tails = {
-      "abc\r\ndef\r\n", "\r\n\r\n",   "ab\n\rcd\r\nx", "a\rb\rc",  "a\0b\r\nc\r\n",
-      "ab\r\n\x1A\r\n", "x\x1Ay\r\n", "ab\n\r\r\nc",   "\r\r\n\r", "q\r" + Repeat('w', 600) + "\r\n"};
-  for (const std::string& tail : tails) {
-    for (std::size_t shift = 490; shift < 520; ++shift) {
-      const std::string content = Repeat('p', shift) + "\r\n" + tail;
-      SCOPED_TRACE(Shown(tail) + " after " + std::to_string(shift) + " bytes");
-      MemoryFiles viewed;
-      MemoryFiles gathered;
-      viewed.AddAndOpen(kInput, content);
-      gathered.AddAndOpen(kInput, content);
-      std::string storage;
-      std::string line;
-      int count = 0;
-      while (!gathered.files.AtEnd(1)) {
-        ASSERT_FALSE(viewed.files.AtEnd(1)) << "line " << count;
-        gathered.files.ReadLine(1, line);
-        ASSERT_EQ(Shown(std::string(viewed.files.ReadLineView(1, storage))), Shown(line)) << "line " << count;
-        ++count;
-      }
-      EXPECT_TRUE(viewed.files.AtEnd(1));
-      EXPECT_EQ(viewed.fs.Activity(kInput).readSizes, gathered.fs.Activity(kInput).readSizes);
-    }
-  }
-}
-
 // ---------------------------------------------------------------- the longest line
 
 TEST_F(TextFilesTest, TheLongestLineIs32766Bytes) {

@@ -1,0 +1,263 @@
+#include "app/failure_lines.h"
+
+#include <string_view>
+
+#include "core/printable.h"
+
+namespace bw {
+namespace {
+
+constexpr int kSettingsFileNumber = 10;
+constexpr int kDirSavFileNumber = 11;
+constexpr std::string_view kLineEndFix = "unix2dos FILE, or sed -i 's/$/\\r/' FILE";
+
+// Built by appending: GCC 12 warns falsely (-Wrestrict) about the inlined
+// `"\"" + std::string&&`.
+std::string Quoted(std::string_view bytes) {
+  std::string quoted(1, '"');
+  quoted += Printable(bytes);
+  quoted += '"';
+  return quoted;
+}
+
+std::string Lead(std::string_view text) { return std::string(kErrorLead) + std::string(text); }
+
+std::string Number(ErrorCode code) { return std::to_string(CodeNumber(code)); }
+
+// "File not found (53)".
+std::string Plain(ErrorCode code) { return std::string(MessageFor(code)) + " (" + Number(code) + ")"; }
+
+// The last name of a canonical path ("C:\UP\A.LST" gives A.LST).
+std::string_view LastName(std::string_view fileName) {
+  const std::size_t separator = fileName.find_last_of("\\/");
+  return separator == std::string_view::npos ? fileName : fileName.substr(separator + 1);
+}
+
+std::string WithFix(std::string_view name) {
+  std::string fix(kLineEndFix);
+  for (std::size_t at = fix.find("FILE"); at != std::string::npos; at = fix.find("FILE", at + name.size())) {
+    fix.replace(at, 4, name);
+  }
+  return fix;
+}
+
+// " (the host path ./UPLOADS.LST)", or nothing when the host named none.
+std::string HostPart(const FailureDetail& detail) {
+  if (detail.hostPath.empty()) return {};
+  return " (" + Printable(detail.hostPath) + " on this host)";
+}
+
+// ": <the system's reason>", or nothing.
+std::string ReasonPart(const FailureDetail& detail) {
+  if (detail.reason.empty()) return {};
+  return ": " + Printable(detail.reason);
+}
+
+// The first part of the typed path that is no 8.3 name, and what it became:
+// "LongDirectoryName" became "LONGDIRE.CTO". Empty when every part fits.
+std::string CutName(std::string_view typed) {
+  std::size_t start = 0;
+  while (start <= typed.size()) {
+    std::size_t end = typed.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = typed.size();
+    std::string_view part = typed.substr(start, end - start);
+    if (part.size() >= 2 && part[1] == ':') part.remove_prefix(2);
+    const std::size_t dot = part.find('.');
+    const std::size_t name = dot == std::string_view::npos ? part.size() : dot;
+    const std::size_t extension = dot == std::string_view::npos ? 0 : part.size() - dot - 1;
+    if (part != "." && part != ".." && (name > 8 || extension > 3)) {
+      std::string cut;
+      for (const char byte : part) cut += byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
+      if (dot == std::string_view::npos) {
+        cut.insert(8, 1, '.');
+        cut.resize(12 < cut.size() ? 12 : cut.size());
+      } else {
+        cut.resize(dot + 4 < cut.size() ? dot + 4 : cut.size());
+      }
+      return Quoted(part) + " became " + Quoted(cut);
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+struct Explained {
+  std::string what;
+  std::string hint;
+};
+
+const char* EntryName(std::uint64_t entry) {
+  switch (entry) {
+    case 1:
+      return "entry 1 (the list's path)";
+    case 2:
+      return "entry 2 (the marker column)";
+    default:
+      return "entry 3 (the marker letter)";
+  }
+}
+
+Explained Settings(const RunError& error, const FailureDetail& detail) {
+  const std::string name = "BRNDL.CFG" + HostPart(detail);
+  switch (error.code) {
+    case ErrorCode::kFileNotFound: {
+      std::string where =
+          detail.workingDirectory.empty() ? "the working directory" : Printable(detail.workingDirectory);
+      Explained explained{
+          "no BRNDL.CFG in " + where + ReasonPart(detail) + "; the settings are read from the current directory",
+          "run the program from the directory that holds BRNDL.CFG"};
+      if (!detail.nearName.empty()) {
+        explained.hint = "that directory holds " + Quoted(detail.nearName) + ": rename it to BRNDL.CFG";
+      }
+      return explained;
+    }
+    case ErrorCode::kInputPastEndOfFile:
+      if (detail.lineFeeds != 0) {
+        return {"BRNDL.CFG ends its lines with LF alone: its first line swallowed the others, and " +
+                    std::string(EntryName(detail.lineNumber)) + " met the end of the file",
+                "give it CR LF line ends: " + WithFix("BRNDL.CFG")};
+      }
+      if (detail.lineNumber <= 1) {
+        return {"BRNDL.CFG is empty (or begins with Ctrl-Z)",
+                "write three lines, each ended by CR LF: the list's path, the marker column, the marker letter"};
+      }
+      return {"BRNDL.CFG ends before " + std::string(EntryName(detail.lineNumber)),
+              detail.lineNumber == 2 ? "put the marker column (32, say) on line 2 and the marker letter on line 3"
+                                     : "put the marker letter on line 3: U, F, or B for both"};
+    case ErrorCode::kIllegalFunctionCall:
+      return {std::string(EntryName(detail.lineNumber)) + " of BRNDL.CFG is longer than 32,766 bytes", {}};
+    case ErrorCode::kTypeMismatch:
+      return {"the marker column in BRNDL.CFG reads " + Quoted(detail.typed) + ": " + detail.cause, detail.hint};
+    case ErrorCode::kOverflow:
+      return {"the marker column in BRNDL.CFG is beyond the range of numbers",
+              "put the column at which the markers begin on line 2 (32 in most lists)"};
+    default:
+      return {"reading " + name + " failed: " + Plain(error.code) + ReasonPart(detail), detail.hint};
+  }
+}
+
+Explained List(const RunError& error, const FailureDetail& detail) {
+  const std::string typed = Quoted(detail.typed);
+  const std::string cut = CutName(detail.typed);
+  const std::string cutHint =
+      cut.empty() ? std::string()
+                  : cut + " (names are cut to 8.3); reach a name that is not 8.3 through the working directory";
+  switch (error.code) {
+    case ErrorCode::kBadFileNameOrNumber:
+      return {"the first line of BRNDL.CFG, the list's path, is empty", "put the path of the list on line 1"};
+    case ErrorCode::kBadFileName:
+      return {"the list's path in BRNDL.CFG is no DOS file name: " + detail.cause, detail.hint};
+    case ErrorCode::kDeviceUnavailable:
+      if (detail.cause.empty()) {
+        std::string drive =
+            detail.typed.size() >= 2 && detail.typed[1] == ':' ? detail.typed.substr(0, 2) : "its drive";
+        return {"the list's path " + typed + " names a drive that does not exist: no drive " + Printable(drive) +
+                    " on this host",
+                "on Linux only C: exists, the root directory: write the path from the working directory, or as "
+                "C:\\ and the path from the root"};
+      }
+      return {"the list's path in BRNDL.CFG names another drive: " + detail.cause, detail.hint};
+    case ErrorCode::kFileNotFound:
+      return {"the list " + typed + " is not there" + HostPart(detail) + ReasonPart(detail), cutHint};
+    case ErrorCode::kPathNotFound: {
+      std::string what = "a directory of the list's path " + typed + " is missing";
+      // The POSIX resolver names the missing directory; Windows gives the
+      // path it was asked for and its reason.
+      if (!detail.missingDirectory.empty()) {
+        what += ": " + Printable(detail.missingDirectory);
+      } else {
+        what += HostPart(detail) + ReasonPart(detail);
+      }
+      if (!detail.workingDirectory.empty()) what += " (looked up from " + Printable(detail.workingDirectory) + ")";
+      return {what, cutHint};
+    }
+    case ErrorCode::kIllegalFunctionCall:
+      if (!detail.cause.empty() && detail.fileNumber == 0) return {detail.cause, detail.hint};
+      return {"line " + std::to_string(detail.lineNumber) + " of the list " + Printable(LastName(detail.fileName)) +
+                  " is longer than 32,766 bytes",
+              std::string(detail.lineFeeds != 0 ? "it has LF line ends, which read as one line"
+                                                : "a list with LF line ends reads as one line") +
+                  ": give it CR LF line ends with " + WithFix(Printable(LastName(detail.fileName)))};
+    default:
+      return {"the list " + Printable(LastName(detail.fileName.empty() ? detail.typed : detail.fileName)) +
+                  HostPart(detail) + ": " + Plain(error.code) + ReasonPart(detail),
+              detail.hint};
+  }
+}
+
+Explained DirSav(const RunError& error, const FailureDetail& detail) {
+  std::string what = "DIR.SAV" + HostPart(detail) + ": " + Plain(error.code) + ReasonPart(detail);
+  switch (error.code) {
+    case ErrorCode::kFileAlreadyOpen:
+      return {"DIR.SAV cannot be written: " + detail.cause, "let BRNDL.CFG name a list other than DIR.SAV"};
+    case ErrorCode::kDiskFull:
+      return {what, "make room on that disk, then run again"};
+    default:
+      return {what, detail.hint};
+  }
+}
+
+Explained Explain(const RunError& error, bool whileReadingSettings) {
+  static const FailureDetail kNothing;
+  const FailureDetail& detail = error.detail ? *error.detail : kNothing;
+  if (whileReadingSettings) return Settings(error, detail);
+  // A failure of no file (the marker column), in its layer's own words.
+  if (detail.fileNumber == 0 && detail.typed.empty() && !detail.cause.empty() &&
+      error.code != ErrorCode::kBadFileName && error.code != ErrorCode::kDeviceUnavailable) {
+    return {detail.cause, detail.hint};
+  }
+  if (detail.fileNumber == kDirSavFileNumber) return DirSav(error, detail);
+  if (detail.fileNumber == kSettingsFileNumber || !detail.typed.empty() || !detail.cause.empty()) {
+    return List(error, detail);
+  }
+  return {Plain(error.code) + " while the run was under way", {}};
+}
+
+std::string Lines(std::uint64_t count) { return std::to_string(count) + (count == 1 ? " line" : " lines"); }
+
+std::string DirSavNow(const std::vector<WrittenNote>& written) {
+  if (written.empty()) return {};
+  const WrittenNote& note = written.back();
+  const std::string name = Printable(LastName(note.fileName));
+  if (!note.cut) return name + " was opened but not yet cut: it holds what it held before the run";
+  if (note.bytesReached == note.bytesHanded) {
+    return name + " now holds the " + Lines(note.lines) + " copied before the failure, not the whole list";
+  }
+  return name + " now holds " + std::to_string(note.bytesReached) + " of the " + std::to_string(note.bytesHanded) +
+         " bytes of the " + Lines(note.lines) + " copied: it is cut short";
+}
+
+}  // namespace
+
+std::vector<std::string> FailureLines(const FailureContext& context) {
+  std::vector<std::string> lines;
+  const Explained explained = Explain(context.first, context.whileReadingSettings);
+  lines.push_back(Lead(explained.what));
+  if (!explained.hint.empty()) lines.push_back(Lead(explained.hint));
+  std::string last = DirSavNow(context.written);
+  if (context.second) {
+    const FailureDetail* detail = context.second->detail.get();
+    std::string second = "then " + Plain(context.second->code);
+    if (detail != nullptr) {
+      second += " closing " + Printable(LastName(detail->fileName)) + ReasonPart(*detail);
+    }
+    last = last.empty() ? second : last + "; " + second;
+  }
+  if (!last.empty()) lines.push_back(Lead(last));
+  return lines;
+}
+
+std::vector<std::string> LineFeedWarnings(const std::vector<LineFeedNote>& notes) {
+  std::vector<std::string> lines;
+  for (const LineFeedNote& note : notes) {
+    const std::string name = Printable(LastName(note.fileName));
+    const std::string unit = note.opening == 0 ? "entry " : "line ";
+    lines.push_back(Lead("warning: " + name + " holds " + std::to_string(note.count) +
+                         (note.count == 1 ? " lone LF" : " lone LFs") +
+                         " (an LF alone ends no line); the first is in " + unit + std::to_string(note.firstItem) +
+                         ", which runs on over it. Give the file CR LF line ends: " + WithFix(name)));
+  }
+  return lines;
+}
+
+}  // namespace bw
