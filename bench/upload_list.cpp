@@ -99,6 +99,48 @@ void UploadListMaker::NextLine(std::string& line) {
   first_ = false;
 }
 
+std::uint64_t MixedListMaker::Next() {
+  std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// Printable bytes, with now and then a tab or another control byte (never CR,
+// which would end the line, nor NUL or Ctrl-Z, which the reading drops or
+// stops at; a form feed is rare, as it clears the screen).
+void MixedListMaker::AppendFiller(std::string& line, std::size_t length) {
+  static constexpr char kControls[] = {'\t',   '\t',   '\t',   '\a',   '\b', '\x1B',
+                                       '\x1C', '\x1D', '\x1E', '\x1F', '\n', '\v'};
+  while (line.size() < length) {
+    const unsigned pick = Below(200);
+    if (pick == 0) {
+      line += kControls[Below(CountOf(kControls))];
+    } else if (pick == 1 && Below(50) == 0) {
+      line += '\f';
+    } else {
+      line += static_cast<char>(0x20 + Below(0x5F));
+    }
+  }
+}
+
+void MixedListMaker::NextLine(std::string& line) {
+  line.clear();
+  const unsigned pick = Below(100);
+  if (pick < 20) {
+    // Indented, with a marker at column 32 or one column off it, or none.
+    line.assign(31 + Below(3) - 1, ' ');
+    const unsigned marker = Below(3);
+    line += marker == 0 ? "Files: " : marker == 1 ? "Uploaded by: " : "Remarks: ";
+    AppendFiller(line, line.size() + Below(60));
+  } else if (pick < 21) {
+    // A few over 1,360 bytes, which scroll the screen.
+    AppendFiller(line, 1361 + Below(400));
+  } else {
+    AppendFiller(line, Below(301));
+  }
+}
+
 std::string MakeUploadList(unsigned long long lines, std::uint64_t seed) {
   UploadListMaker maker(seed);
   std::string list;

@@ -5,8 +5,6 @@
 namespace bw {
 namespace {
 
-CallSite callUnderWay = CallSite::kNone;
-
 // The paragraph in which the module's code lies for this run: derived from the
 // address the code was loaded at, as a real-mode segment would be.
 std::uint16_t CodeSegment() {
@@ -16,8 +14,6 @@ std::uint16_t CodeSegment() {
 
 }  // namespace
 
-void NoteCall(CallSite site) { callUnderWay = site; }
-
-Location CurrentLocation() { return Location{CodeSegment(), static_cast<std::uint16_t>(callUnderWay)}; }
+Location CurrentLocation() { return Location{CodeSegment(), static_cast<std::uint16_t>(detail::callUnderWay)}; }
 
 }  // namespace bw

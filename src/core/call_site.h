@@ -61,9 +61,15 @@ enum class CallSite : std::uint16_t {
   kSummaryEndPrint = 0x044E,
 };
 
+namespace detail {
+/// The call under way; read only through CurrentLocation.
+inline CallSite callUnderWay = CallSite::kNone;
+}  // namespace detail
+
 /// Records that the module is about to make the call `site`; a RunError raised
-/// before the next NoteCall carries its offset.
-void NoteCall(CallSite site);
+/// before the next NoteCall carries its offset. Inline, as the screen notes a
+/// dozen calls for every line: a store.
+inline void NoteCall(CallSite site) { detail::callUnderWay = site; }
 
 /// The location of the call under way.
 Location CurrentLocation();

@@ -1,22 +1,15 @@
 #include "core/termination.h"
 
-#include <csignal>
-
 namespace bw {
-namespace {
-volatile std::sig_atomic_t pendingSignal = 0;
-}
 
 void RequestTermination(int signal) {
-  if (pendingSignal == 0) pendingSignal = signal;
+  if (detail::pendingSignal == 0) detail::pendingSignal = signal;
 }
 
-void ClearTerminationRequest() { pendingSignal = 0; }
+void ClearTerminationRequest() { detail::pendingSignal = 0; }
 
-int PendingTermination() { return pendingSignal; }
+int PendingTermination() { return detail::pendingSignal; }
 
-void CheckTermination() {
-  if (pendingSignal != 0) throw Termination{pendingSignal};
-}
+void detail::ThrowTermination() { throw Termination{detail::pendingSignal}; }
 
 }  // namespace bw

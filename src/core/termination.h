@@ -1,5 +1,7 @@
 #pragma once
 
+#include <csignal>
+
 namespace bw {
 
 /// Thrown between lines when a terminating signal (SIGTERM, SIGHUP) has
@@ -7,6 +9,12 @@ namespace bw {
 struct Termination {
   int signal = 0;
 };
+
+namespace detail {
+/// The signal recorded, or 0; written by the signal handler.
+inline volatile std::sig_atomic_t pendingSignal = 0;
+[[noreturn]] void ThrowTermination();
+}  // namespace detail
 
 /// Records that `signal` asks the program to end. Safe inside a signal handler.
 void RequestTermination(int signal);
@@ -18,7 +26,10 @@ int PendingTermination();
 /// each case starts without one.
 void ClearTerminationRequest();
 
-/// Throws Termination if a terminating signal has been recorded.
-void CheckTermination();
+/// Throws Termination if a terminating signal has been recorded. Inline, as it
+/// runs between every two lines and at every block read: a load.
+inline void CheckTermination() {
+  if (detail::pendingSignal != 0) detail::ThrowTermination();
+}
 
 }  // namespace bw

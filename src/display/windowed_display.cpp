@@ -1,6 +1,7 @@
 #include "display/windowed_display.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace bw::platform {
@@ -81,12 +82,23 @@ void WindowedDisplay::WriteCells(int row, int column, const char* bytes, std::si
   FollowSize();
   if (row < 1 || row > kRows || column < 1 || column > kColumns) return;
   count = std::min(count, static_cast<std::size_t>(kColumns - column + 1));
-  Cell* cells = Row(row);
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto cell = static_cast<Cell>(static_cast<unsigned char>(bytes[i]));
-    cells[static_cast<std::size_t>(column - 1) + i] = cell;
-    if (cell != kBlank) NoteDrawn(row, column + static_cast<int>(i));
+  Cell* cells = Row(row) + (column - 1);
+  const auto* from = reinterpret_cast<const unsigned char*>(bytes);
+  for (std::size_t i = 0; i < count; ++i) cells[i] = from[i];
+  // Only the rightmost cell drawn that is not a blank counts: what NoteDrawn
+  // keeps grows with the column, so the cells left of it change nothing. The
+  // blanks at the end are passed over eight at a time.
+  std::size_t end = count;
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  while (end >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from + end - 8, sizeof word);
+    if (word != kBlanks) break;
+    end -= 8;
   }
+  while (end > 0 && from[end - 1] == kBlank) --end;
+  const std::size_t lastDrawn = end == 0 ? count : end - 1;
+  if (lastDrawn != count) NoteDrawn(row, column + static_cast<int>(lastDrawn));
   if (row > viewRows_ || column > viewColumns_) return;
   view_->WriteCells(row, column, bytes, std::min(count, static_cast<std::size_t>(viewColumns_ - column + 1)));
 }

@@ -12,7 +12,7 @@ namespace bw {
 class RecordingStatusView final : public StatusView {
  public:
   void ShowFrame() override { calls.push_back("frame"); }
-  void ShowStatus(std::string_view statusWord) override { calls.push_back("status " + std::string(statusWord)); }
+  void ShowStatus(Step step) override { calls.push_back("status " + std::string(StepWord(step))); }
   void ShowLine(float lineLength, std::string_view currentLine) override {
     calls.push_back("line " + Number(lineLength) + " " + std::string(currentLine));
   }

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <functional>
-#include <string>
+#include <memory>
 
 #include "output/byte_sink.h"
 
@@ -32,7 +32,8 @@ class BufferedSink final : public ByteSink {
  private:
   HostWrite write_;
   std::size_t capacity_;
-  std::string buffer_;
+  /// The buffered bytes run from here to next_; next_ to end_ is free.
+  std::unique_ptr<char[]> buffer_;
 };
 
 }  // namespace bw::platform

@@ -1,10 +1,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 namespace bw::platform {
 
 /// Where the redirected route's printed bytes go: standard output, buffered.
+///
+/// A sink with a buffer of its own lends the free part of it through Room, so
+/// that the screen, which writes a few bytes many times per line, can copy or
+/// format straight into it without a call. A byte put there is the same as a
+/// byte given to Write at that moment: Room lends only what Write would have
+/// appended without sending anything, so the host sees the same writes.
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
@@ -12,6 +19,28 @@ class ByteSink {
   virtual void Write(const char* bytes, std::size_t count) = 0;
   /// Sends what is buffered.
   virtual void Flush() = 0;
+
+  /// Where `count` bytes (at least 1) may be put now, as if written, or null
+  /// when they must go through Write (they do not fit, or the sink lends
+  /// nothing). The bytes count once Commit is given the end of what was put.
+  char* Room(std::size_t count) {
+    return count <= static_cast<std::size_t>(end_ - next_) && next_ != nullptr ? next_ : nullptr;
+  }
+  void Commit(char* end) { next_ = end; }
+  /// Write, with the copy done here when the bytes fit.
+  void Put(const char* bytes, std::size_t count) {
+    if (char* at = Room(count)) {
+      std::memcpy(at, bytes, count);
+      next_ = at + count;
+    } else {
+      Write(bytes, count);
+    }
+  }
+
+ protected:
+  /// The free part of the buffer that Room lends; both null lend nothing.
+  char* next_ = nullptr;
+  char* end_ = nullptr;
 };
 
 }  // namespace bw::platform

@@ -1,5 +1,6 @@
 #include "run/stripping_pass.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,7 @@ constexpr float kFilesMatch = 999.0f;
 constexpr float kUploadedMatch = 888.0f;
 
 bool IsIndented(std::string_view line) {
-  return line.size() >= kIndent && line.substr(0, kIndent).find_first_not_of(' ') == std::string_view::npos;
+  return line.size() >= kIndent && std::memcmp(line.data(), "          ", kIndent) == 0;
 }
 
 // One marker test: the column is converted anew and the piece taken for each.
@@ -59,7 +60,7 @@ PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
     CheckTermination();
     NoteCall(CallSite::kListAtEnd);
     if (files.AtEnd(kListFileNumber)) break;
-    view.ShowStatus("Reading");
+    view.ShowStatus(Step::kReading);
     NoteCall(CallSite::kListReadLine);
     files.ReadLine(kListFileNumber, currentLine);
     // A Counter stops at 2^24, where adding 1.0 no longer changes a float.
@@ -67,7 +68,7 @@ PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
     lineLength = static_cast<float>(currentLine.size());
     view.ShowLine(lineLength, currentLine);
     if (IsIndented(currentLine)) {
-      view.ShowStatus("Checking");
+      view.ShowStatus(Step::kChecking);
       if (lineLength >= kShortestTestedLine) {
         if (testFiles && CarriesMarker(currentLine, settings.markerColumn, kFilesMarker, CallSite::kFilesColumn,
                                        CallSite::kFilesPiece)) {
@@ -78,7 +79,7 @@ PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
           matchKind = kUploadedMatch;
         }
         if (matchKind != 0.0f) {
-          view.ShowStatus(matchKind == kFilesMatch ? "Type 1" : "Type 2");
+          view.ShowStatus(matchKind == kFilesMatch ? Step::kType1 : Step::kType2);
           counts.linesDeleted += 1.0f;
           view.ShowDeleted(counts.linesDeleted);
         }
@@ -87,7 +88,7 @@ PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
     if (matchKind == 0.0f) {
       NoteCall(CallSite::kOutputWriteLine);
       files.WriteLine(kOutputFileNumber, currentLine);
-      view.ShowStatus("Writing");
+      view.ShowStatus(Step::kWriting);
     }
     matchKind = 0.0f;
   }

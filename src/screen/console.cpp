@@ -65,6 +65,50 @@ std::size_t PlainRun(std::string_view text, std::size_t from) {
   return (offset == kStep ? size : last + offset) - from;
 }
 
+// Copies `count` bytes to `to` eight at a time, and tells whether none was a
+// control byte; the copy is of no use when one was. The last step takes the
+// last eight bytes again rather than one at a time.
+bool CopyPlain(char* to, const char* from, std::size_t count) {
+  constexpr std::size_t kStep = sizeof(std::uint64_t);
+  if (count < kStep) {
+    unsigned char low = 0xFF;
+    for (std::size_t i = 0; i < count; ++i) {
+      to[i] = from[i];
+      low = std::min(low, static_cast<unsigned char>(from[i]));
+    }
+    return low >= 0x20;
+  }
+  std::uint64_t marks = 0;
+  std::uint64_t word;
+  std::uint64_t next;
+  std::size_t at = 0;
+  for (; at + 2 * kStep <= count; at += 2 * kStep) {
+    std::memcpy(&word, from + at, kStep);
+    std::memcpy(&next, from + at + kStep, kStep);
+    std::memcpy(to + at, &word, kStep);
+    std::memcpy(to + at + kStep, &next, kStep);
+    marks |= ControlBytesIn(word) | ControlBytesIn(next);
+  }
+  if (at + kStep <= count) {
+    std::memcpy(&word, from + at, kStep);
+    std::memcpy(to + at, &word, kStep);
+    marks |= ControlBytesIn(word);
+    at += kStep;
+  }
+  if (at != count) {
+    std::memcpy(&word, from + count - kStep, kStep);
+    std::memcpy(to + count - kStep, &word, kStep);
+    marks |= ControlBytesIn(word);
+  }
+  return marks == 0;
+}
+
+// Two digits at a time for the numbers of the fields.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 }  // namespace
 
 Console::Console(platform::Display& display, platform::ByteSink& standardOutput, bool standardOutputIsConsole)
@@ -97,26 +141,200 @@ void Console::ClearScreen() {
   Clear();
 }
 
-void Console::MoveCursor(int row, int column) {
-  Begin();
-  if (row < 1 || row > rows_ || column < 1 || column > columns_) RaiseRunError(ErrorCode::kIllegalFunctionCall);
-  row_ = row;
-  column_ = column;
-}
-
-void Console::PrintText(std::string_view text, bool endLine) {
-  Begin();
-  if (toDisplay_) {
-    PrintOnDisplay(text, endLine);
-  } else {
-    PrintToOutput(text, endLine);
-  }
-}
-
 void Console::PrintNumber(float value) {
+  char small[16] = {};
+  if (const std::size_t size = SmallWholeNumberText(value, small)) {
+    PrintText(std::string_view(small, size), false);
+    return;
+  }
   std::string text = NumberText(value);
   text.push_back(' ');
   PrintText(text, false);
+}
+
+PreparedField::PreparedField(std::string_view blanks, std::string_view text)
+    : blanks_(blanks), text_(text), plain_(PlainRun(blanks, 0) == blanks.size() && PlainRun(text, 0) == text.size()) {
+  printed_.append(blanks).append(kLineEnd, 2).append(text).append(kLineEnd, 2);
+  if (text.size() <= blanks.size()) cells_.append(text).append(blanks.substr(text.size()));
+  blanksInBlock_ = blanks.size() + 2 <= kWideBlockSize;
+  if (blanksInBlock_) {
+    std::memcpy(blanksBlock_, kLineEnd, 2);
+    std::memcpy(blanksBlock_ + 2, blanks.data(), blanks.size());
+  }
+  inBlock_ = plain_ && printed_.size() + 2 <= kBlockSize;
+  if (inBlock_) {
+    std::memcpy(block_, kLineEnd, 2);
+    std::memcpy(block_ + 2, printed_.data(), printed_.size());
+  }
+}
+
+void Console::PrintFieldInGeneral(int row, int column, const PreparedField& field) {
+  if (!used_) Begin();
+  if (field.plain_) {
+    if (!toDisplay_) {
+      // The blanks may need an end of line first; after them the output
+      // column is 1, where the text always fits.
+      const bool endFirst =
+          static_cast<std::int64_t>(field.blanks_.size()) > columns_ - (outputColumn_ - 1) && outputColumn_ != 1;
+      const std::size_t size = field.printed_.size() + (endFirst ? 2 : 0);
+      // Only when all of it fits into the buffer is one copy the same as the
+      // separate writes: none of them would send the buffer. What the block
+      // holds beyond them lands in the free part and is not committed.
+      if (char* at = field.inBlock_ ? standardOutput_.Room(PreparedField::kBlockSize) : nullptr) {
+        const char* const from = endFirst ? field.block_ : field.block_ + 2;
+        std::memcpy(at, from, PreparedField::kBlockSize - 2);
+        standardOutput_.Commit(at + size);
+        outputColumn_ = 1;
+        row_ = row;
+        column_ = column;
+        return;
+      }
+      if (char* at = standardOutput_.Room(size)) {
+        if (endFirst) {
+          std::memcpy(at, kLineEnd, 2);
+          at += 2;
+        }
+        std::memcpy(at, field.printed_.data(), field.printed_.size());
+        standardOutput_.Commit(at + field.printed_.size());
+        outputColumn_ = 1;
+        row_ = row;
+        column_ = column;
+        return;
+      }
+    } else if (!field.cells_.empty() && row < regionBottom_ &&
+               field.blanks_.size() <= static_cast<std::size_t>(columns_ - (column - 1))) {
+      // The blanks fit on the row and their end of line does not scroll, so
+      // the text lands on the same cells: the row gets the text and the rest
+      // of the blanks in one write.
+      display_.WriteCells(row, column, field.cells_.data(), field.cells_.size());
+      row_ = row + 1;
+      column_ = 1;
+      return;
+    }
+  }
+  MoveCursor(row, column);
+  PrintText(field.blanks_, true);
+  MoveCursor(row, column);
+  PrintText(field.text_, true);
+}
+
+void Console::PrintLineField(int lineRow, const PreparedField& blankField, int numberRow, int numberColumn,
+                             float number, std::string_view line) {
+  const std::string_view blanks = blankField.blanks_;
+  if (!used_) Begin();
+  // Equal values give equal texts (0 and -0 both " 0 "); a NaN never equals.
+  if (lastLineNumberSize_ == 0 || number != lastLineNumber_) {
+    lastLineNumberSize_ = SmallWholeNumberText(number, lastLineNumberText_);
+    lastLineNumber_ = number;
+  }
+  const char* const small = lastLineNumberText_;
+  const std::size_t numberSize = lastLineNumberSize_;
+  if (numberSize != 0) {
+    if (!toDisplay_) {
+      if (PrintLineFieldToOutput(blankField, small, numberSize, line)) {
+        row_ = lineRow;
+        column_ = 1;
+        return;
+      }
+    } else if (PrintLineFieldOnDisplay(lineRow, blankField, numberRow, numberColumn,
+                                       std::string_view(small, numberSize), line)) {
+      return;
+    }
+  }
+  PrintLineFieldCallByCall(lineRow, blanks, numberRow, numberColumn, number, line);
+}
+
+void Console::PrintLineFieldCallByCall(int lineRow, std::string_view blanks, int numberRow, int numberColumn,
+                                       float number, std::string_view line) {
+  MoveCursor(lineRow, 1);
+  PrintText(blanks, false);
+  MoveCursor(numberRow, numberColumn);
+  PrintNumber(number);
+  MoveCursor(lineRow, 1);
+  PrintText(line, false);
+}
+
+// The three prints of the line field when the blanks are plain: the bytes of
+// the blanks and the number go in one step when all of them fit into the
+// buffer, and the line with them when it is plain too; a line with control
+// bytes then takes the general print.
+bool Console::PrintLineFieldToOutput(const PreparedField& blankField, const char* number, std::size_t numberSize,
+                                     std::string_view line) {
+  const std::string_view blanks = blankField.blanks_;
+  if (blanks.empty() || !blankField.plain_) return false;
+  std::int64_t column = outputColumn_;
+  const bool endBeforeBlanks = static_cast<std::int64_t>(blanks.size()) > columns_ - (column - 1) && column != 1;
+  column = (endBeforeBlanks ? 1 : column) + static_cast<std::int64_t>(blanks.size());
+  const bool endBeforeNumber = static_cast<std::int64_t>(numberSize) > columns_ - (column - 1) && column != 1;
+  column = (endBeforeNumber ? 1 : column) + static_cast<std::int64_t>(numberSize);
+  const std::size_t head = blanks.size() + numberSize + (endBeforeBlanks ? 2 : 0) + (endBeforeNumber ? 2 : 0);
+  if (blankField.blanksInBlock_) {
+    const bool endBeforeLine = static_cast<std::int64_t>(line.size()) > columns_ - (column - 1) && column != 1;
+    const std::size_t total = head + line.size() + (endBeforeLine ? 2 : 0);
+    // The blocks are copied whole, in copies of fixed size; what they hold
+    // beyond the bytes that count lands in the free part of the buffer.
+    constexpr std::size_t kSlack = PreparedField::kWideBlockSize + 16;
+    if (char* at = standardOutput_.Room(total + kSlack)) {
+      std::memcpy(at, endBeforeBlanks ? blankField.blanksBlock_ : blankField.blanksBlock_ + 2,
+                  PreparedField::kWideBlockSize - 2);
+      char* end = at + blanks.size() + (endBeforeBlanks ? 2 : 0);
+      if (endBeforeNumber) {
+        std::memcpy(end, kLineEnd, 2);
+        end += 2;
+      }
+      std::memcpy(end, number, 16);
+      end += numberSize;
+      char* const lineAt = endBeforeLine ? end + 2 : end;
+      if (CopyPlain(lineAt, line.data(), line.size())) {
+        if (endBeforeLine) std::memcpy(end, kLineEnd, 2);
+        standardOutput_.Commit(lineAt + line.size());
+        outputColumn_ = (endBeforeLine ? 1 : column) + static_cast<std::int64_t>(line.size());
+        return true;
+      }
+      standardOutput_.Commit(end);
+      outputColumn_ = column;
+      PrintToOutput(line, false);
+      return true;
+    }
+  }
+  char* at = standardOutput_.Room(head);
+  if (at == nullptr) return false;
+  if (endBeforeBlanks) {
+    std::memcpy(at, kLineEnd, 2);
+    at += 2;
+  }
+  std::memcpy(at, blanks.data(), blanks.size());
+  at += blanks.size();
+  if (endBeforeNumber) {
+    std::memcpy(at, kLineEnd, 2);
+    at += 2;
+  }
+  std::memcpy(at, number, numberSize);
+  standardOutput_.Commit(at + numberSize);
+  outputColumn_ = column;
+  PrintToOutput(line, false);
+  return true;
+}
+
+// The number, then the line and the rest of the blanks as one row, when the
+// blanks fit on the line's row, the line is plain and no longer than them, and
+// the number fits where it goes on another row: the cells and the cursor of
+// the separate prints.
+bool Console::PrintLineFieldOnDisplay(int lineRow, const PreparedField& blankField, int numberRow, int numberColumn,
+                                      std::string_view number, std::string_view line) {
+  const std::string_view blanks = blankField.blanks_;
+  if (numberRow == lineRow || blanks.size() > static_cast<std::size_t>(columns_) || line.size() > blanks.size() ||
+      number.size() > static_cast<std::size_t>(columns_ - (numberColumn - 1)) || !blankField.plain_ ||
+      PlainRun(line, 0) != line.size()) {
+    return false;
+  }
+  display_.WriteCells(numberRow, numberColumn, number.data(), number.size());
+  lineCells_.assign(line);
+  lineCells_.append(blanks.substr(line.size()));
+  if (!lineCells_.empty()) display_.WriteCells(lineRow, 1, lineCells_.data(), lineCells_.size());
+  row_ = lineRow;
+  column_ = 1 + static_cast<int>(line.size());
+  return true;
 }
 
 bool Console::Used() const { return used_; }
@@ -247,6 +465,36 @@ void Console::Clear() {
 }
 
 void Console::PrintToOutput(std::string_view text, bool endLine) {
+  const bool endFirst = static_cast<std::int64_t>(text.size()) > columns_ - (outputColumn_ - 1) && outputColumn_ != 1;
+  // A plain text whose bytes all fit into the buffer: copied and checked in
+  // one pass, with its line ends, as the separate writes would put them.
+  if (char* at = text.empty() ? nullptr : standardOutput_.Room(text.size() + (endFirst ? 2 : 0) + (endLine ? 2 : 0))) {
+    char* const textAt = endFirst ? at + 2 : at;
+    if (CopyPlain(textAt, text.data(), text.size())) {
+      if (endFirst) std::memcpy(at, kLineEnd, 2);
+      char* end = textAt + text.size();
+      outputColumn_ = (endFirst ? 1 : outputColumn_) + static_cast<std::int64_t>(text.size());
+      if (endLine) {
+        std::memcpy(end, kLineEnd, 2);
+        end += 2;
+        outputColumn_ = 1;
+      }
+      standardOutput_.Commit(end);
+      return;
+    }
+  }
+  if (PlainRun(text, 0) == text.size()) {
+    // Without control bytes the text is one write and only moves the column.
+    if (static_cast<std::int64_t>(text.size()) > columns_ - (outputColumn_ - 1) && outputColumn_ != 1) {
+      OutputLineEnd();
+    }
+    if (!text.empty()) {
+      standardOutput_.Put(text.data(), text.size());
+      outputColumn_ += static_cast<std::int64_t>(text.size());
+    }
+    if (endLine) OutputLineEnd();
+    return;
+  }
   if (static_cast<std::int64_t>(text.size()) > columns_ - (outputColumn_ - 1) && outputColumn_ != 1) OutputLineEnd();
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -258,8 +506,8 @@ void Console::PrintToOutput(std::string_view text, bool endLine) {
     switch (text[i]) {
       case '\n':
       case '\r':
-        if (i > start) standardOutput_.Write(text.data() + start, i - start);
-        standardOutput_.Write(kLineEnd, 2);
+        if (i > start) standardOutput_.Put(text.data() + start, i - start);
+        standardOutput_.Put(kLineEnd, 2);
         start = i + 1;
         outputColumn_ = 1;
         break;
@@ -275,15 +523,41 @@ void Console::PrintToOutput(std::string_view text, bool endLine) {
         break;
     }
   }
-  if (text.size() > start) standardOutput_.Write(text.data() + start, text.size() - start);
+  if (text.size() > start) standardOutput_.Put(text.data() + start, text.size() - start);
   if (endLine) OutputLineEnd();
 }
 
 void Console::OutputLineEnd() {
-  standardOutput_.Write(kLineEnd, 2);
+  standardOutput_.Put(kLineEnd, 2);
   outputColumn_ = 1;
 }
 
 platform::CellPosition Console::ShownCursor() const { return {row_, std::min(column_, columns_)}; }
+
+std::size_t SmallWholeNumberText(float value, char* out) {
+  const float magnitude = value < 0 ? -value : value;
+  if (!(magnitude < 10000000.0f)) return 0;
+  const auto whole = static_cast<std::uint32_t>(magnitude);
+  if (static_cast<float>(whole) != magnitude) return 0;
+  const std::size_t digits =
+      1 + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000) + (whole >= 100000) + (whole >= 1000000);
+  // A negative zero is shown as zero, with a blank.
+  out[0] = value < 0 ? '-' : ' ';
+  out[digits + 1] = ' ';
+  // The digits from the right, two a step.
+  char* at = out + 1 + digits;
+  std::uint32_t rest = whole;
+  while (rest >= 100) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * (rest % 100), 2);
+    rest /= 100;
+  }
+  if (rest >= 10) {
+    std::memcpy(at - 2, kDigitPairs + 2 * rest, 2);
+  } else {
+    at[-1] = static_cast<char>('0' + rest);
+  }
+  return digits + 2;
+}
 
 }  // namespace bw

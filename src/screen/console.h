@@ -2,13 +2,45 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "core/run_error.h"
 #include "display/display.h"
 #include "output/byte_sink.h"
 
 namespace bw {
+
+/// A field of fixed texts made ready once for Console::PrintField: its blank
+/// filler and the text shown over it, with the bytes each route sends for the
+/// two prints.
+class PreparedField {
+ public:
+  PreparedField(std::string_view blanks, std::string_view text);
+
+ private:
+  friend class Console;
+  std::string blanks_;
+  std::string text_;
+  /// Neither text holds a byte below 0x20.
+  bool plain_;
+  /// The redirected route's bytes: the blanks, CR LF, the text, CR LF.
+  std::string printed_;
+  /// The same bytes, behind a CR LF, in a block of fixed size (when they fit
+  /// in it) that is copied whole where the buffer has room for all of it: a
+  /// copy of known size is a few moves.
+  static constexpr std::size_t kBlockSize = 64;
+  char block_[kBlockSize] = {};
+  bool inBlock_ = false;
+  /// The blanks behind a CR LF, in a wider block of fixed size, for the line field.
+  static constexpr std::size_t kWideBlockSize = 96;
+  char blanksBlock_[kWideBlockSize] = {};
+  bool blanksInBlock_ = false;
+  /// The display route's cells: the text, then the rest of the blanks; empty
+  /// when the text is longer than the blanks.
+  std::string cells_;
+};
 
 /// The text screen the program shows its progress on: a grid of cells with one
 /// cursor, or standard output when that is not the console.
@@ -26,11 +58,55 @@ class Console {
   /// Blanks every cell; cursor to row 1, column 1.
   void ClearScreen();
   /// Cursor to (row, column); outside the screen raises RunError 5.
-  void MoveCursor(int row, int column);
+  void MoveCursor(int row, int column) {
+    if (!used_) Begin();
+    if (!CanPlace(row, column)) RaiseRunError(ErrorCode::kIllegalFunctionCall);
+    row_ = row;
+    column_ = column;
+  }
   /// Writes `text` at the cursor under the fit rule, then an end of line when `endLine`.
-  void PrintText(std::string_view text, bool endLine);
+  void PrintText(std::string_view text, bool endLine) {
+    if (!used_) Begin();
+    if (toDisplay_) {
+      PrintOnDisplay(text, endLine);
+    } else {
+      PrintToOutput(text, endLine);
+    }
+  }
   /// PrintText of NumberText(value) and one blank, without end of line.
   void PrintNumber(float value);
+
+  /// Whether MoveCursor(row, column) would succeed: then none of the fused
+  /// operations below that places the cursor there can fail.
+  bool CanPlace(int row, int column) const { return row >= 1 && row <= rows_ && column >= 1 && column <= columns_; }
+  /// The same as MoveCursor(row, column), PrintText(blanks, true),
+  /// MoveCursor(row, column), PrintText(text, true) with the texts of `field`,
+  /// for a place where CanPlace holds: the same bytes, cells and cursor, in
+  /// fewer steps where no rule can differ.
+  void PrintField(int row, int column, const PreparedField& field) {
+    // Standard output with room in its buffer for the whole block: one copy
+    // of fixed size, inline, for the field shown twice or more a line.
+    if (used_ && !toDisplay_ && field.inBlock_) {
+      const bool endFirst =
+          outputColumn_ != 1 && static_cast<std::int64_t>(field.blanks_.size()) > columns_ - (outputColumn_ - 1);
+      if (char* at = standardOutput_.Room(PreparedField::kBlockSize)) {
+        std::memcpy(at, endFirst ? field.block_ : field.block_ + 2, PreparedField::kBlockSize - 2);
+        standardOutput_.Commit(at + field.printed_.size() + (endFirst ? 2 : 0));
+        outputColumn_ = 1;
+        row_ = row;
+        column_ = column;
+        return;
+      }
+    }
+    PrintFieldInGeneral(row, column, field);
+  }
+  /// The same as MoveCursor(lineRow, 1), PrintText(blanks, false),
+  /// MoveCursor(numberRow, numberColumn), PrintNumber(number),
+  /// MoveCursor(lineRow, 1), PrintText(line, false), for places where CanPlace
+  /// holds, in fewer steps where no rule can differ.
+  /// The blanks are those of `blanks` (a field made with an empty text).
+  void PrintLineField(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn, float number,
+                      std::string_view line);
 
   /// Where the next byte goes: row 1 to the last row, column 1 to one past
   /// the last column (a full row whose move to the next has not happened).
@@ -51,6 +127,14 @@ class Console {
   void Begin();
   void PrintOnDisplay(std::string_view text, bool endLine);
   void PrintToOutput(std::string_view text, bool endLine);
+  void PrintFieldInGeneral(int row, int column, const PreparedField& field);
+  // Out of line, so that the fused path saves no registers for it.
+  [[gnu::noinline]] void PrintLineFieldCallByCall(int lineRow, std::string_view blanks, int numberRow, int numberColumn,
+                                                  float number, std::string_view line);
+  bool PrintLineFieldToOutput(const PreparedField& blanks, const char* number, std::size_t numberSize,
+                              std::string_view line);
+  bool PrintLineFieldOnDisplay(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn,
+                               std::string_view number, std::string_view line);
   void PutControl(unsigned char byte);
   void PutPlain(const char* bytes, std::size_t count);
   void NewLine();
@@ -71,7 +155,19 @@ class Console {
   bool scrollAtFirstUse_ = false;
   bool used_ = false;
   std::int64_t outputColumn_ = 1;  ///< redirected route only; may pass the row's end
+  std::string lineCells_;          ///< scratch row for PrintLineField
+  /// The number PrintLineField showed last and its text: the same length
+  /// comes again and again (empty lines, a list of one layout).
+  float lastLineNumber_ = 0.0f;
+  std::size_t lastLineNumberSize_ = 0;
+  char lastLineNumberText_[16] = {};
 };
+
+/// Writes the text of PrintNumber (NumberText and one blank) for a whole
+/// number below 10,000,000 in magnitude into `out` (at least 16 bytes) and
+/// gives its length, without building a string; 0 for any other value, which
+/// takes NumberText.
+std::size_t SmallWholeNumberText(float value, char* out);
 
 /// The text form of a single-precision number: a sign position, then at most 7
 /// significant digits in fixed or exponent notation.

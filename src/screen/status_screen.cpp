@@ -29,7 +29,14 @@ constexpr int kFoundColumn = 67;
 }  // namespace
 
 StatusScreen::StatusScreen(Console& console)
-    : console_(console), statusBlanks_(kStatusWidth, ' '), lineBlanks_(kLineWidth, ' ') {}
+    : console_(console),
+      statusBlanks_(kStatusWidth, ' '),
+      lineBlanks_(kLineWidth, ' '),
+      statusFields_{
+          PreparedField(statusBlanks_, StepWord(Step::kReading)),
+          PreparedField(statusBlanks_, StepWord(Step::kChecking)), PreparedField(statusBlanks_, StepWord(Step::kType1)),
+          PreparedField(statusBlanks_, StepWord(Step::kType2)), PreparedField(statusBlanks_, StepWord(Step::kWriting))},
+      lineField_(lineBlanks_, "") {}
 
 // Each Console call is noted first, so that a RunError it raises tells which
 // call of the screen was under way.
@@ -59,7 +66,22 @@ void StatusScreen::ShowFrame() {
   console_.PrintText(kFoundLabel, true);
 }
 
-void StatusScreen::ShowStatus(std::string_view statusWord) {
+// Where the cursor can be placed, nothing else in a field can fail: the fused
+// Console operation then runs with its last call noted, as the separate calls
+// would have left it. Elsewhere each call goes on its own, so that a failure
+// names its own call.
+
+void StatusScreen::ShowStatus(Step step) {
+  if (console_.CanPlace(kFieldRow, kStatusColumn)) {
+    NoteCall(CallSite::kStatusWordPrint);
+    console_.PrintField(kFieldRow, kStatusColumn, statusFields_[static_cast<std::size_t>(step)]);
+    return;
+  }
+  ShowStatusCallByCall(step);
+}
+
+void StatusScreen::ShowStatusCallByCall(Step step) {
+  const std::string_view statusWord = StepWord(step);
   NoteCall(CallSite::kStatusBlankMove);
   console_.MoveCursor(kFieldRow, kStatusColumn);
   NoteCall(CallSite::kStatusBlankPrint);
@@ -71,6 +93,15 @@ void StatusScreen::ShowStatus(std::string_view statusWord) {
 }
 
 void StatusScreen::ShowLine(float lineLength, std::string_view currentLine) {
+  if (console_.CanPlace(kLineRow, 1) && console_.CanPlace(kFieldRow, kLengthColumn)) {
+    NoteCall(CallSite::kLineTextPrint);
+    console_.PrintLineField(kLineRow, lineField_, kFieldRow, kLengthColumn, lineLength, currentLine);
+    return;
+  }
+  ShowLineCallByCall(lineLength, currentLine);
+}
+
+void StatusScreen::ShowLineCallByCall(float lineLength, std::string_view currentLine) {
   NoteCall(CallSite::kLineBlankMove);
   console_.MoveCursor(kLineRow, 1);
   NoteCall(CallSite::kLineBlankPrint);

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
 #include "run/status_view.h"
+#include "screen/console.h"
 
 namespace bw {
-
-class Console;
 
 /// The status screen: the frame, the fields of row 6, the line field from row 8
 /// and the summary on row 15, drawn on the Console as the pass reports its
@@ -17,15 +17,25 @@ class StatusScreen final : public StatusView {
   explicit StatusScreen(Console& console);
 
   void ShowFrame() override;
-  void ShowStatus(std::string_view statusWord) override;
+  void ShowStatus(Step step) override;
   void ShowLine(float lineLength, std::string_view currentLine) override;
   void ShowDeleted(float linesDeleted) override;
   void ShowSummary(float linesRead, float linesDeleted) override;
 
  private:
+  // The separate Console calls, each noted, for a console where a field's
+  // place may fail. Kept out of line, so that the fused path, taken for
+  // every line, saves no registers for them.
+  [[gnu::noinline]] void ShowStatusCallByCall(Step step);
+  [[gnu::noinline]] void ShowLineCallByCall(float lineLength, std::string_view currentLine);
+
   Console& console_;
   const std::string statusBlanks_;
   const std::string lineBlanks_;
+  /// The status field of each step, made ready once.
+  const std::array<PreparedField, 5> statusFields_;
+  /// The line field's blanks.
+  const PreparedField lineField_;
 };
 
 }  // namespace bw

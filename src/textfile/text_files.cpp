@@ -94,7 +94,7 @@ void TextFiles::OpenForWriting(std::string_view path, int fileNumber) {
   Enter(fileNumber, FileMode::kWriting, std::move(fileName), opened.handle, identity).cutPending = true;
 }
 
-bool TextFiles::AtEnd(int fileNumber) {
+bool TextFiles::AtEndInGeneral(int fileNumber) {
   TextFile& file = OpenFile(fileNumber);
   if (file.fileMode != FileMode::kReading) RaiseRunError(ErrorCode::kBadFileMode);
   return AtEndOfData(fileSystem_, file);
@@ -120,7 +120,7 @@ std::string TextFiles::ReadTextItem(int fileNumber) {
   }
 }
 
-void TextFiles::WriteLine(int fileNumber, std::string_view line) {
+void TextFiles::WriteLineInGeneral(int fileNumber, std::string_view line) {
   TextFile& file = OpenFile(fileNumber);
   if (file.fileMode != FileMode::kWriting) RaiseRunError(ErrorCode::kBadFileMode);
   ++file.linesWritten;
@@ -157,6 +157,7 @@ void TextFiles::Close(int fileNumber) {
         {file.fileName, table_->openingOf[fileNumber], file.lineFeeds, file.firstLineFeedItem});
   }
   // The number is free whatever the outcome: the host has given the handle up.
+  byNumber_[static_cast<std::size_t>(fileNumber)] = nullptr;
   table_->openFiles.erase(found);
   table_->openingOf.erase(fileNumber);
   if (code) RaiseRunError(*code, std::move(*detail));
@@ -221,6 +222,7 @@ bool TextFiles::IsOpenByIdentity(const platform::FileIdentity& identity) const {
 TextFile& TextFiles::Enter(int fileNumber, FileMode mode, std::string fileName, platform::FileHandle handle,
                            std::optional<platform::FileIdentity> identity) {
   TextFile& file = table_->openFiles[fileNumber];
+  byNumber_[static_cast<std::size_t>(fileNumber)] = &file;
   table_->openingOf[fileNumber] = table_->openings++;
   file.fileNumber = fileNumber;
   file.fileMode = mode;
@@ -263,6 +265,7 @@ void TextFiles::WriteBlock(TextFile& file) {
     fileSystem_.Close(file.handle);
     table_->closedWrites.push_back(WrittenNoteOf(file));
     table_->openingOf.erase(file.fileNumber);
+    byNumber_[static_cast<std::size_t>(file.fileNumber)] = nullptr;
     table_->openFiles.erase(file.fileNumber);
   }
   RaiseRunError(*code, std::move(detail));

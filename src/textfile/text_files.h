@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "core/run_error.h"
 #include "files/file_system.h"
+#include "textfile/text_file.h"
 
 namespace bw {
 
@@ -63,7 +66,15 @@ class TextFiles {
   /// left as it is.
   void OpenForWriting(std::string_view path, int fileNumber);
   /// True when the file open for reading holds no further data.
-  bool AtEnd(int fileNumber);
+  bool AtEnd(int fileNumber) {
+    // A byte waiting in the block that is not a Ctrl-Z: the common case, inline.
+    const TextFile* const file = Find(fileNumber);
+    if (file != nullptr && file->fileMode == FileMode::kReading && !file->dataEnded &&
+        file->bufferPosition < file->bufferCount && file->ioBuffer[file->bufferPosition] != '\x1A') {
+      return false;
+    }
+    return AtEndInGeneral(fileNumber);
+  }
   /// The next line, without its end-of-line bytes, into `line` (its storage is kept).
   void ReadLine(int fileNumber, std::string& line);
   /// The next number item.
@@ -73,7 +84,22 @@ class TextFiles {
   /// Appends `line` and CR LF to the file's buffer, writing full blocks of 512.
   /// When the disk fills up, the file is closed with what reached it and its
   /// number is free before RunError 61 is raised.
-  void WriteLine(int fileNumber, std::string_view line);
+  void WriteLine(int fileNumber, std::string_view line) {
+    // Most lines fit into what is left of the block: one copy, and the block,
+    // even when now full, is written only when a further byte comes.
+    TextFile* const file = Find(fileNumber);
+    if (file != nullptr && file->fileMode == FileMode::kWriting && file->bufferCount + line.size() + 2 <= kBlockSize) {
+      ++file->linesWritten;
+      file->bytesHanded += line.size() + 2;
+      char* const at = file->ioBuffer.data() + file->bufferCount;
+      if (!line.empty()) std::memcpy(at, line.data(), line.size());
+      at[line.size()] = '\r';
+      at[line.size() + 1] = '\n';
+      file->bufferCount += line.size() + 2;
+      return;
+    }
+    WriteLineInGeneral(fileNumber, line);
+  }
   /// Writes out what is left in the buffer and closes the file; a number that
   /// is not open is no failure. When this fails, the file has been closed at
   /// the host and its number is free before the failure is raised.
@@ -92,6 +118,14 @@ class TextFiles {
  private:
   struct Table;
 
+  static constexpr int kHighestNumber = 255;
+  /// The file open under `fileNumber`, or null: an index, not a lookup.
+  TextFile* Find(int fileNumber) const {
+    return fileNumber >= 0 && fileNumber <= kHighestNumber ? byNumber_[static_cast<std::size_t>(fileNumber)] : nullptr;
+  }
+  bool AtEndInGeneral(int fileNumber);
+  void WriteLineInGeneral(int fileNumber, std::string_view line);
+
   static WrittenNote WrittenNoteOf(const TextFile& file);
   static FailureDetail OpeningDetail(std::string_view path, int fileNumber, std::string_view fileName);
   std::string CheckOpening(std::string_view path, int fileNumber) const;
@@ -106,6 +140,8 @@ class TextFiles {
 
   platform::FileSystem& fileSystem_;
   std::unique_ptr<Table> table_;
+  /// The open files of the table by number (a map's entries stay where they are).
+  std::array<TextFile*, kHighestNumber + 1> byNumber_{};
 };
 
 }  // namespace bw

@@ -161,9 +161,9 @@ class InterveningView final : public StatusView {
   InterveningView(StatusView& inner, int when, std::function<void()> act)
       : inner_(inner), when_(when), act_(std::move(act)) {}
   void ShowFrame() override { inner_.ShowFrame(); }
-  void ShowStatus(std::string_view word) override {
-    inner_.ShowStatus(word);
-    if (word == "Reading" && ++readings_ == when_ && act_) act_();
+  void ShowStatus(Step step) override {
+    inner_.ShowStatus(step);
+    if (step == Step::kReading && ++readings_ == when_ && act_) act_();
   }
   void ShowLine(float length, std::string_view line) override { inner_.ShowLine(length, line); }
   void ShowDeleted(float deleted) override { inner_.ShowDeleted(deleted); }
@@ -367,7 +367,7 @@ TEST(ProgramFrame, ARequestBeforeTheSummaryWinsAndOneAfterItDoesNot) {
    public:
     LateView(StatusView& inner, bool afterSummary) : inner_(inner), afterSummary_(afterSummary) {}
     void ShowFrame() override { inner_.ShowFrame(); }
-    void ShowStatus(std::string_view word) override { inner_.ShowStatus(word); }
+    void ShowStatus(Step step) override { inner_.ShowStatus(step); }
     void ShowLine(float length, std::string_view line) override {
       inner_.ShowLine(length, line);
       if (!afterSummary_ && line.empty()) RequestTermination(SIGTERM);

@@ -57,5 +57,63 @@ TEST_F(BufferedSinkTest, AWriteThatFillsTheBufferExactlyWaitsInIt) {
   EXPECT_EQ(writes_, (std::vector<std::string>{"abcd", "efgh", "ijkl", "m"}));
 }
 
+// Put and Room are Write done in place: for any sizes, in any mix, the host
+// sees the same writes, because Room lends only what Write would have kept.
+TEST_F(BufferedSinkTest, PutAndRoomGiveTheWritesOfWrite) {
+  const std::vector<std::vector<std::size_t>> sequences = {
+      {1, 2, 3, 4, 5, 6, 7, 8}, {16, 1, 15, 16, 17}, {10, 6, 10, 7}, {40, 3, 16, 0, 2}, {5, 5, 5, 5, 5, 5, 5}};
+  for (const auto& sizes : sequences) {
+    std::vector<std::string> written;
+    std::vector<std::string> put;
+    {
+      BufferedSink byWrite([&](const char* b, std::size_t n) { written.emplace_back(b, n); }, 16);
+      BufferedSink byPut([&](const char* b, std::size_t n) { put.emplace_back(b, n); }, 16);
+      char fill = 'a';
+      bool useRoom = false;
+      for (const std::size_t size : sizes) {
+        const std::string bytes(size, fill++);
+        byWrite.Write(bytes.data(), bytes.size());
+        if (size == 0) continue;
+        // Every other piece goes through Room and Commit, the rest through Put.
+        useRoom = !useRoom;
+        char* at = useRoom ? byPut.Room(size) : nullptr;
+        if (at != nullptr) {
+          bytes.copy(at, size);
+          byPut.Commit(at + size);
+        } else {
+          byPut.Put(bytes.data(), bytes.size());
+        }
+      }
+    }
+    EXPECT_EQ(put, written);
+  }
+}
+
+TEST_F(BufferedSinkTest, RoomLendsOnlyWhatFitsWithoutSending) {
+  BufferedSink sink(Recorder(), 8);
+  EXPECT_NE(sink.Room(8), nullptr);
+  EXPECT_EQ(sink.Room(9), nullptr);
+  sink.Write("abcde", 5);
+  EXPECT_NE(sink.Room(3), nullptr);
+  EXPECT_EQ(sink.Room(4), nullptr);
+  EXPECT_TRUE(writes_.empty()) << "asking for room sends nothing";
+}
+
+// A sink without a buffer of its own lends nothing: every byte goes to Write.
+class PlainSink final : public ByteSink {
+ public:
+  void Write(const char* bytes, std::size_t count) override { writes.emplace_back(bytes, count); }
+  void Flush() override {}
+  std::vector<std::string> writes;
+};
+
+TEST(ByteSinkTest, ASinkWithoutABufferTakesEveryPutThroughWrite) {
+  PlainSink sink;
+  EXPECT_EQ(sink.Room(1), nullptr);
+  sink.Put("ab", 2);
+  sink.Put("c", 1);
+  EXPECT_EQ(sink.writes, (std::vector<std::string>{"ab", "c"}));
+}
+
 }  // namespace
 }  // namespace bw::platform

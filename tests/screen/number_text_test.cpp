@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "screen/console.h"
 #include "screen/decimal_expansion.h"
@@ -143,6 +144,29 @@ TEST(NumberText, WholeNumbersBelowTenMillionAreTheirDigits) {
     for (std::uint32_t n : {power - 1, power, power + 1}) {
       ASSERT_EQ(NumberText(static_cast<float>(n)), " " + std::to_string(n)) << n;
     }
+  }
+}
+
+// The screen's shortcut for small whole numbers writes what NumberText and a
+// blank give, and takes no other value.
+TEST(NumberText, TheShortcutForSmallWholeNumbersGivesTheSameText) {
+  std::vector<float> values = {0.0f, -0.0f, 9999999.0f, -9999999.0f};
+  for (std::uint32_t n = 1; n < 10000000; n = n < 200 ? n + 1 : n * 3 + 7) {
+    values.push_back(static_cast<float>(n));
+    values.push_back(-static_cast<float>(n));
+  }
+  for (std::uint32_t power = 10; power < 10000000; power *= 10) {
+    for (const std::uint32_t n : {power - 1, power, power + 1}) values.push_back(static_cast<float>(n));
+  }
+  for (const float value : values) {
+    char text[16];
+    const std::size_t size = SmallWholeNumberText(value, text);
+    ASSERT_EQ(std::string(text, size), NumberText(value) + " ") << value;
+  }
+  for (const float value :
+       {10000000.0f, 16777216.0f, 0.5f, -2.5f, 1e-7f, 1e30f, std::nanf(""), std::numeric_limits<float>::infinity()}) {
+    char text[16];
+    EXPECT_EQ(SmallWholeNumberText(value, text), 0u) << value;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "core/call_site.h"
 #include "core/run_error.h"
 #include "fakes/memory_display.h"
+#include "output/buffered_sink.h"
 #include "screen/console.h"
 #include "support/screen_support.h"
 
@@ -60,8 +61,8 @@ TEST(StatusScreen, FrameLayout) {
 }
 
 // Each operation against the Console steps it stands for, run on a second
-// Console over the same starting screen: the screens, the cursor and the
-// number of cell writes must agree.
+// Console over the same starting screen: the screens and the cursor must
+// agree, and the operation may make no more cell writes than the steps.
 TEST(StatusScreen, ConsoleStepsOfEachOperation) {
   const std::string line120 = Letters(120);
   struct Case {
@@ -84,7 +85,7 @@ TEST(StatusScreen, ConsoleStepsOfEachOperation) {
          c.MoveCursor(6, 60);
          c.PrintText("Found: ", true);
        }},
-      {"ShowStatus", [](StatusScreen& v) { v.ShowStatus("Checking"); },
+      {"ShowStatus", [](StatusScreen& v) { v.ShowStatus(Step::kChecking); },
        [](Console& c) {
          c.MoveCursor(6, 10);
          c.PrintText(std::string(20, ' '), true);
@@ -128,8 +129,80 @@ TEST(StatusScreen, ConsoleStepsOfEachOperation) {
     c.operation(viewed.screen);
     c.steps(console);
     EXPECT_EQ(viewed.display.Screen(), display.Screen());
-    EXPECT_EQ(viewed.display.WriteCalls(), display.WriteCalls());
+    // Fewer cell writes are allowed (a fused field), never more.
+    EXPECT_LE(viewed.display.WriteCalls(), display.WriteCalls());
     EXPECT_EQ(CursorOf(viewed.console, viewed.display), CursorOf(console, display));
+  }
+}
+
+// On the redirected route the fields may go into the buffer in one copy; the
+// bytes, the output column (seen in what the next print does) and every host
+// write must be those of the separate prints, from any output column and
+// whether or not the buffer has room for all of it.
+TEST(StatusScreen, RedirectedFieldsWriteWhatTheSeparatePrintsWrite) {
+  const std::string line90 = Letters(90);
+  struct Operation {
+    const char* name;
+    std::function<void(StatusScreen&)> operation;
+    std::function<void(Console&)> steps;
+  };
+  const std::vector<Operation> operations = {
+      {"ShowStatus", [](StatusScreen& v) { v.ShowStatus(Step::kWriting); },
+       [](Console& c) {
+         c.MoveCursor(6, 10);
+         c.PrintText(std::string(20, ' '), true);
+         c.MoveCursor(6, 10);
+         c.PrintText("Writing", true);
+       }},
+      {"ShowLine", [&](StatusScreen& v) { v.ShowLine(90, line90); },
+       [&](Console& c) {
+         c.MoveCursor(8, 1);
+         c.PrintText(std::string(80, ' '), false);
+         c.MoveCursor(6, 43);
+         c.PrintText(" 90 ", false);
+         c.MoveCursor(8, 1);
+         c.PrintText(line90, false);
+       }},
+      {"ShowLine with a tab", [](StatusScreen& v) { v.ShowLine(5, "a\tb\rc"); },
+       [](Console& c) {
+         c.MoveCursor(8, 1);
+         c.PrintText(std::string(80, ' '), false);
+         c.MoveCursor(6, 43);
+         c.PrintText(" 5 ", false);
+         c.MoveCursor(8, 1);
+         c.PrintText("a\tb\rc", false);
+       }},
+  };
+  for (const Operation& o : operations) {
+    for (const std::size_t lead : {0, 1, 30, 65, 79, 80, 120}) {
+      for (const std::size_t capacity : {std::size_t{64}, std::size_t{150}, std::size_t{65536}}) {
+        SCOPED_TRACE(std::string(o.name) + ", output column " + std::to_string(lead + 1) + ", buffer " +
+                     std::to_string(capacity));
+        std::vector<std::string> fusedWrites;
+        std::vector<std::string> stepWrites;
+        {
+          MemoryDisplay fusedDisplay;
+          MemoryDisplay stepDisplay;
+          platform::BufferedSink fusedSink([&](const char* b, std::size_t n) { fusedWrites.emplace_back(b, n); },
+                                           capacity);
+          platform::BufferedSink stepSink([&](const char* b, std::size_t n) { stepWrites.emplace_back(b, n); },
+                                          capacity);
+          Console fused(fusedDisplay, fusedSink, false);
+          Console steps(stepDisplay, stepSink, false);
+          StatusScreen screen(fused);
+          const std::string before(lead, 'x');
+          fused.PrintText(before, false);
+          steps.PrintText(before, false);
+          o.operation(screen);
+          o.steps(steps);
+          // What a following print does shows the output column.
+          fused.PrintText("0123456789", false);
+          steps.PrintText("0123456789", false);
+          EXPECT_EQ(fused.Cursor(), steps.Cursor());
+        }
+        EXPECT_EQ(fusedWrites, stepWrites);
+      }
+    }
   }
 }
 
@@ -158,8 +231,8 @@ TEST(StatusScreen, FieldsOfRowSix) {
   EXPECT_EQ(s.display.Row(6),
             Padded(" Action: " + std::string(20, ' ') + "Line Length: " + std::string(17, ' ') + "Found: "));
 
-  s.screen.ShowStatus("Checking");
-  s.screen.ShowStatus("Type 1");
+  s.screen.ShowStatus(Step::kChecking);
+  s.screen.ShowStatus(Step::kType1);
   EXPECT_EQ(s.display.Row(6).substr(9, 20), Padded("Type 1", 20));
   EXPECT_EQ(CursorOf(s.console, s.display), (CellPosition{7, 1}));
 
@@ -224,7 +297,7 @@ TEST(StatusScreen, LongLineScrollsTheFrame) {
   EXPECT_EQ(s.display.Row(5).substr(0, 9), " Action: ");
   EXPECT_EQ(s.display.Row(6), Padded(""));
   // Later fields write where they always do, over what the scroll brought.
-  s.screen.ShowStatus("Reading");
+  s.screen.ShowStatus(Step::kReading);
   EXPECT_EQ(s.display.Row(6), Padded(std::string(9, ' ') + "Reading"));
   EXPECT_EQ(s.display.Row(25), Padded(""));
 }
@@ -237,7 +310,7 @@ TEST(StatusScreen, LineHoldingAFormFeed) {
   Put(expected, 1, 1, "cd");
   EXPECT_EQ(s.display.Screen(), expected);
 
-  s.screen.ShowStatus("Reading");
+  s.screen.ShowStatus(Step::kReading);
   s.screen.ShowLine(3, "xyz");
   s.screen.ShowDeleted(1);
   s.screen.ShowLine(3, "");
@@ -262,14 +335,20 @@ TEST(StatusScreen, EndOfRunLeavesTheLastLengthAndABlankLineField) {
 TEST(StatusScreen, FieldsAreWrittenAsBlocks) {
   Screen s;
   s.screen.ShowFrame();
-  const int afterFrame = s.display.WriteCalls();
-  EXPECT_EQ(afterFrame, 5);
-  s.screen.ShowStatus("Reading");
-  EXPECT_EQ(s.display.WriteCalls() - afterFrame, 2);
+  EXPECT_EQ(s.display.WriteCalls(), 5);
+  // A field may take fewer writes than its prints (its blanks and its text
+  // in one), never more than one a print.
+  int before = s.display.WriteCalls();
+  s.screen.ShowStatus(Step::kReading);
+  EXPECT_LE(s.display.WriteCalls() - before, 2);
+  EXPECT_GE(s.display.WriteCalls() - before, 1);
+  before = s.display.WriteCalls();
   s.screen.ShowLine(80, Letters(80));
-  EXPECT_EQ(s.display.WriteCalls() - afterFrame, 5);
+  EXPECT_LE(s.display.WriteCalls() - before, 3);
+  EXPECT_GE(s.display.WriteCalls() - before, 2);
+  before = s.display.WriteCalls();
   s.screen.ShowDeleted(3);
-  EXPECT_EQ(s.display.WriteCalls() - afterFrame, 6);
+  EXPECT_EQ(s.display.WriteCalls() - before, 1);
 }
 
 // A RunError raised inside an operation carries the offset of the Console
@@ -284,7 +363,8 @@ TEST(StatusScreen, RunErrorCarriesTheCallSite) {
   const std::vector<Case> cases = {
       {"ShowFrame on 40 columns", 40, 25, [](StatusScreen& v) { v.ShowFrame(); }, CallSite::kFrameFoundMove},
       {"ShowFrame on 2 rows", 80, 2, [](StatusScreen& v) { v.ShowFrame(); }, CallSite::kFrameTitleMove},
-      {"ShowStatus on 5 rows", 80, 5, [](StatusScreen& v) { v.ShowStatus("Reading"); }, CallSite::kStatusBlankMove},
+      {"ShowStatus on 5 rows", 80, 5, [](StatusScreen& v) { v.ShowStatus(Step::kReading); },
+       CallSite::kStatusBlankMove},
       {"ShowLine on 7 rows", 80, 7, [](StatusScreen& v) { v.ShowLine(1, "a"); }, CallSite::kLineBlankMove},
       {"ShowLine on 42 columns", 42, 25, [](StatusScreen& v) { v.ShowLine(1, "a"); }, CallSite::kLineLengthMove},
       {"ShowDeleted on 66 columns", 66, 25, [](StatusScreen& v) { v.ShowDeleted(1); }, CallSite::kDeletedMove},
@@ -322,7 +402,7 @@ TEST(StatusScreen, FrameOnFortyColumns) {
 TEST(StatusScreen, RedirectedBytes) {
   Screen s(80, 25, false);
   s.screen.ShowFrame();
-  s.screen.ShowStatus("Reading");
+  s.screen.ShowStatus(Step::kReading);
   s.screen.ShowLine(3, "abc");
   s.screen.ShowDeleted(1);
   s.screen.ShowSummary(1, 1);
