@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -568,6 +569,13 @@ TEST(SignalEnd, AStormOfWindowAndContinueSignalsChangesNothing) {
   const auto undisturbed = RunWith(list, [](pid_t) {});
   ASSERT_TRUE(undisturbed);
   int sent = 0;
+  // In the sanitizer build the leak check at the program's exit stops it with
+  // ptrace to scan its memory, and a storm of signals at that moment keeps the
+  // checker's tracer busy for good; the storm run goes without that check
+  // (every other run keeps it).
+  const char* asanOptions = std::getenv("ASAN_OPTIONS");
+  const std::string savedOptions = asanOptions != nullptr ? asanOptions : "";
+  setenv("ASAN_OPTIONS", (savedOptions.empty() ? "" : savedOptions + ":").append("detect_leaks=0").c_str(), 1);
   const auto stormed = RunWith(list, [&](pid_t child) {
     // Until the child has ended (it stays a zombie until waited for).
     while (sent < 100000) {
@@ -578,6 +586,11 @@ TEST(SignalEnd, AStormOfWindowAndContinueSignalsChangesNothing) {
       ++sent;
     }
   });
+  if (asanOptions != nullptr) {
+    setenv("ASAN_OPTIONS", savedOptions.c_str(), 1);
+  } else {
+    unsetenv("ASAN_OPTIONS");
+  }
   ASSERT_TRUE(stormed) << "the run did not end";
   EXPECT_GT(sent, 10);
   EXPECT_EQ(stormed->status, undisturbed->status);
