@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "e2e/process_state.h"
 #include "support/report_lines.h"
 
 namespace bw::e2e {
@@ -407,11 +408,7 @@ TEST(SignalEnd, ARequestEndsAReadThatWaits) {
     // Everything sent has been taken, and the run sleeps: with its settings
     // in a regular file and its output in one, its only sleep is the wait
     // for more of the list, so every line sent has been handled.
-    const auto sleeping = [&] {
-      const std::string stat = ReadFile("/proc/" + std::to_string(child) + "/stat");
-      const std::size_t end = stat.rfind(") ");
-      return end != std::string::npos && stat.substr(end + 2, 1) == "S";
-    };
+    const auto sleeping = [&] { return ProcessState(child) == "S"; };
     EXPECT_TRUE(WaitUntil([&] { return Unread(list) == 0 && sleeping(); }, kBound));
     const auto signalled = std::chrono::steady_clock::now();
     ASSERT_EQ(kill(child, c.signal), 0);
@@ -441,11 +438,7 @@ TEST(SignalEnd, ARequestEndsAnOpeningThatWaitsForAWriter) {
   close(out);
   // Settings read from a regular file and output into one: the only sleep of
   // the run is the opening of its list.
-  const auto sleeping = [&] {
-    const std::string stat = ReadFile("/proc/" + std::to_string(child) + "/stat");
-    const std::size_t end = stat.rfind(") ");
-    return end != std::string::npos && stat.substr(end + 2, 1) == "S";
-  };
+  const auto sleeping = [&] { return ProcessState(child) == "S"; };
   EXPECT_TRUE(WaitUntil(sleeping, kBound));
   ASSERT_EQ(kill(child, SIGTERM), 0);
   const std::optional<Exit> exit = WaitAtMost(child, kBound);
@@ -471,11 +464,7 @@ TEST(SignalEnd, ARequestEndsAWriteToAStalledOutput) {
   close(pipeEnds[1]);
   // The pipe holds most of what it can and the run sleeps: it waits for its
   // reader (reading a regular file and copying it never sleeps that way).
-  const auto sleeping = [&] {
-    const std::string stat = ReadFile("/proc/" + std::to_string(child) + "/stat");
-    const std::size_t end = stat.rfind(") ");
-    return end != std::string::npos && stat.substr(end + 2, 1) == "S";
-  };
+  const auto sleeping = [&] { return ProcessState(child) == "S"; };
   EXPECT_TRUE(WaitUntil([&] { return Unread(pipeEnds[0]) >= capacity / 2 && sleeping(); }, kBound));
   ASSERT_EQ(kill(child, SIGTERM), 0);
   const std::optional<Exit> exit = WaitAtMost(child, kBound);
@@ -579,9 +568,8 @@ TEST(SignalEnd, AStormOfWindowAndContinueSignalsChangesNothing) {
   const auto stormed = RunWith(list, [&](pid_t child) {
     // Until the child has ended (it stays a zombie until waited for).
     while (sent < 100000) {
-      const std::string stat = ReadFile("/proc/" + std::to_string(child) + "/stat");
-      const std::size_t end = stat.rfind(") ");
-      if (end == std::string::npos || stat.substr(end + 2, 1) == "Z") break;
+      const std::string state = ProcessState(child);
+      if (state.empty() || state == "Z") break;
       kill(child, sent % 2 == 0 ? SIGWINCH : SIGCONT);
       ++sent;
     }

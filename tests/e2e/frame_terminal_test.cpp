@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "e2e/process_state.h"
 #include "e2e/tmux_support.h"
 
 namespace bw::e2e {
@@ -210,11 +211,7 @@ TEST_F(FrameOnTerminal, AContinueInTheForegroundKeepsTheModesFound) {
   EXPECT_EQ(write(list, firstPart.data(), firstPart.size()), static_cast<ssize_t>(firstPart.size()));
   const pid_t program = static_cast<pid_t>(std::atoi(ReadFile(dir / "program.pid").c_str()));
   ASSERT_GT(program, 0);
-  const auto state = [&] {
-    const std::string stat = ReadFile("/proc/" + std::to_string(program) + "/stat");
-    const std::size_t end = stat.rfind(") ");
-    return end == std::string::npos ? std::string() : stat.substr(end + 2, 1);
-  };
+  const auto state = [&] { return ProcessState(program); };
   // The state that ended the wait is the one judged: read again, it may have
   // moved on (under wine the process wakes now and then for its server).
   const auto waitFor = [&](const std::string& wanted) {
