@@ -111,10 +111,10 @@ class PosixFileSystem final : public FileSystem {
   // writer likes; the wait happens where a request to terminate ends it, and
   // the run then ends as between lines (no block of DIR.SAV is under way).
   // A regular file's read never waits on another program, so it goes as before.
+  // Which it is is asked once, when the file is opened, not at every block.
   TransferResult Read(FileHandle file, char* buffer, std::size_t size) override {
-    struct stat status {};
-    if (::fstat(Descriptor(file), &status) == 0 && !S_ISREG(status.st_mode) &&
-        !WaitUnlessStopped(Descriptor(file), ReadyFor::kReading)) {
+    const auto found = open_.find(file);
+    if (found != open_.end() && found->second.mayWait && !WaitUnlessStopped(Descriptor(file), ReadyFor::kReading)) {
       CheckTermination();
     }
     ssize_t count = Uninterrupted([&] { return ::read(Descriptor(file), buffer, size); });
@@ -147,7 +147,7 @@ class PosixFileSystem final : public FileSystem {
     const int error = errno;
     FileFailure failure = FileFailure::kNone;
     if (closed != 0) failure = Refused(file, error);
-    hostPaths_.erase(file);
+    open_.erase(file);
     return failure;
   }
 
@@ -161,22 +161,28 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   OpenResult Opened(OpenResult opened, std::string hostPath) {
-    if (opened.failure == FileFailure::kNone) hostPaths_[opened.handle] = std::move(hostPath);
+    if (opened.failure != FileFailure::kNone) return opened;
+    struct stat status {};
+    const bool mayWait = ::fstat(Descriptor(opened.handle), &status) == 0 && !S_ISREG(status.st_mode);
+    open_[opened.handle] = {std::move(hostPath), mayWait};
     return opened;
   }
 
   // Notes the host's reason for refusing an operation on an open file.
   FileFailure Refused(FileHandle file, int error) {
     last_ = {};
-    const auto found = hostPaths_.find(file);
-    if (found != hostPaths_.end()) last_.hostPath = found->second;
+    const auto found = open_.find(file);
+    if (found != open_.end()) last_.hostPath = found->second.hostPath;
     last_.reason = ReasonText(error);
     return FailureFromErrno(error, HostCall::kTransfer);
   }
 
   HostFailureNote last_;
-  // The host path of each open file, for the note of a failure on it.
-  std::map<FileHandle, std::string> hostPaths_;
+  struct OpenFile {
+    std::string hostPath;  // for the note of a failure on it
+    bool mayWait;          // not a regular file: a read may wait on its writer
+  };
+  std::map<FileHandle, OpenFile> open_;
 };
 
 }  // namespace
