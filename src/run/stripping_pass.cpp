@@ -41,7 +41,8 @@ bool CarriesMarker(std::string_view line, float markerColumn, std::string_view m
 
 PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
   PassCounts counts;
-  std::string currentLine;
+  // The line as the list file hands it over: it holds until the next read.
+  std::string_view currentLine;
   float lineLength = 0.0f;
   float matchKind = 0.0f;
 
@@ -62,7 +63,7 @@ PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
     if (files.AtEnd(kListFileNumber)) break;
     view.ShowStatus(Step::kReading);
     NoteCall(CallSite::kListReadLine);
-    files.ReadLine(kListFileNumber, currentLine);
+    currentLine = files.NextLine(kListFileNumber);
     // A Counter stops at 2^24, where adding 1.0 no longer changes a float.
     counts.linesRead += 1.0f;
     lineLength = static_cast<float>(currentLine.size());
@@ -97,7 +98,7 @@ PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
   files.Close(kListFileNumber);
   NoteCall(CallSite::kOutputClose);
   files.Close(kOutputFileNumber);
-  currentLine.clear();
+  currentLine = {};
   view.ShowLine(lineLength, currentLine);
   // A request that came after the last line (during the closing, say) ends
   // the run before its summary: a summary on show means the run finished.

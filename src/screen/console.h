@@ -9,6 +9,8 @@
 #include "core/run_error.h"
 #include "display/display.h"
 #include "output/byte_sink.h"
+#include "screen/number_cells.h"
+#include "screen/plain_copy.h"
 
 namespace bw {
 
@@ -37,6 +39,9 @@ class PreparedField {
   static constexpr std::size_t kWideBlockSize = 96;
   char blanksBlock_[kWideBlockSize] = {};
   bool blanksInBlock_ = false;
+  /// The blanks and then a CR LF, in a block of the same size, for the line
+  /// field that starts at the beginning of a row.
+  char rowBlock_[kWideBlockSize] = {};
   /// The display route's cells: the text, then the rest of the blanks; empty
   /// when the text is longer than the blanks.
   std::string cells_;
@@ -106,7 +111,38 @@ class Console {
   /// holds, in fewer steps where no rule can differ.
   /// The blanks are those of `blanks` (a field made with an empty text).
   void PrintLineField(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn, float number,
-                      std::string_view line);
+                      std::string_view line) {
+    // Standard output at the start of a row (behind a status field), blanks
+    // as wide as a row and a short length: the blanks, the CR LF that the
+    // number needs behind a full row, the number, and the line (behind a CR LF
+    // when it does not fit), put in one go. A control byte in the line leaves
+    // what was put uncounted and takes the general path.
+    if (used_ && !toDisplay_ && outputColumn_ == 1 && blanks.blanksInBlock_ && blanks.plain_ &&
+        static_cast<std::int64_t>(blanks.blanks_.size()) == columns_) {
+      if (const NumberCell* const cell = TabledNumber(number)) {
+        const std::size_t size = cell->size;
+        const bool endBeforeLine = static_cast<std::int64_t>(line.size()) > columns_ - static_cast<std::int64_t>(size);
+        if (char* const at =
+                standardOutput_.Room(PreparedField::kWideBlockSize + sizeof cell->text + 2 + line.size())) {
+          std::memcpy(at, blanks.rowBlock_, PreparedField::kWideBlockSize);
+          char* const numberAt = at + blanks.blanks_.size() + 2;
+          std::memcpy(numberAt, cell->text, sizeof cell->text);
+          char* const numberEnd = numberAt + size;
+          char* const lineAt = endBeforeLine ? numberEnd + 2 : numberEnd;
+          if (CopyPlain(lineAt, line.data(), line.size())) {
+            if (endBeforeLine) std::memcpy(numberEnd, "\r\n", 2);
+            standardOutput_.Commit(lineAt + line.size());
+            outputColumn_ =
+                (endBeforeLine ? 1 : 1 + static_cast<std::int64_t>(size)) + static_cast<std::int64_t>(line.size());
+            row_ = lineRow;
+            column_ = 1;
+            return;
+          }
+        }
+      }
+    }
+    PrintLineFieldInGeneral(lineRow, blanks, numberRow, numberColumn, number, line);
+  }
 
   /// Where the next byte goes: row 1 to the last row, column 1 to one past
   /// the last column (a full row whose move to the next has not happened).
@@ -128,6 +164,9 @@ class Console {
   void PrintOnDisplay(std::string_view text, bool endLine);
   void PrintToOutput(std::string_view text, bool endLine);
   void PrintFieldInGeneral(int row, int column, const PreparedField& field);
+  void PrintLineFieldInGeneral(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn, float number,
+                               std::string_view line);
+  void PrintNumberInGeneral(float value);
   // Out of line, so that the fused path saves no registers for it.
   [[gnu::noinline]] void PrintLineFieldCallByCall(int lineRow, std::string_view blanks, int numberRow, int numberColumn,
                                                   float number, std::string_view line);

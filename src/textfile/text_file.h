@@ -36,6 +36,9 @@ struct TextFile {
   /// bufferPosition (bufferCount when none), found once so that a line can be
   /// scanned for its CR alone; looked for again once bufferPosition passes it.
   std::size_t nextNulOrCtrlZ = 0;
+  /// Reading: the last line that had to be gathered in pieces (one that
+  /// crossed a block, or held a NUL, a Ctrl-Z or an LF).
+  std::string lineText;
   /// Reading: the end of the data has been met; it stays met until closing.
   bool dataEnded = false;
   /// Writing: the old content has still to be cut away before the first block.

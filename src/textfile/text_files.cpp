@@ -101,7 +101,18 @@ bool TextFiles::AtEndInGeneral(int fileNumber) {
 }
 
 void TextFiles::ReadLine(int fileNumber, std::string& line) {
-  GatherItem(fileSystem_, FileToRead(fileNumber), ItemKind::kLine, line);
+  const std::string_view next = NextLine(fileNumber);
+  try {
+    line.assign(next);
+  } catch (const std::bad_alloc&) {
+    RaiseRunError(ErrorCode::kOutOfStringSpace, DetailOf(*Find(fileNumber)));
+  }
+}
+
+std::string_view TextFiles::NextLineInGeneral(int fileNumber) {
+  TextFile& file = FileToRead(fileNumber);
+  GatherItem(fileSystem_, file, ItemKind::kLine, file.lineText);
+  return file.lineText;
 }
 
 float TextFiles::ReadNumberItem(int fileNumber) {

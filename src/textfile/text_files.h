@@ -12,6 +12,7 @@
 
 #include "core/run_error.h"
 #include "files/file_system.h"
+#include "textfile/line_end.h"
 #include "textfile/text_file.h"
 
 namespace bw {
@@ -77,6 +78,27 @@ class TextFiles {
   }
   /// The next line, without its end-of-line bytes, into `line` (its storage is kept).
   void ReadLine(int fileNumber, std::string& line);
+  /// The next line, without its end-of-line bytes, as ReadLine gives it. The
+  /// view holds until the next read from this file or its closing.
+  std::string_view NextLine(int fileNumber) {
+    // A line that lies whole in the block, its CR there with a further byte
+    // behind it, and no NUL, Ctrl-Z or LF in it: it is handed over where it
+    // lies, as gathering it would have given it. Anything else is gathered.
+    TextFile* const file = Find(fileNumber);
+    if (file != nullptr && file->fileMode == FileMode::kReading && !file->dataEnded &&
+        file->nextNulOrCtrlZ > file->bufferPosition) {
+      const char* const buffer = file->ioBuffer.data();
+      const char* const start = buffer + file->bufferPosition;
+      const char* const stop = buffer + file->nextNulOrCtrlZ;
+      const char* const end = FindCrOrLf(start, stop, buffer + kBlockSize);
+      if (end + 1 < stop && *end == '\r') {
+        file->bufferPosition = static_cast<std::size_t>(end - buffer) + (end[1] == '\n' ? 2 : 1);
+        ++file->itemsRead;
+        return {start, static_cast<std::size_t>(end - start)};
+      }
+    }
+    return NextLineInGeneral(fileNumber);
+  }
   /// The next number item.
   float ReadNumberItem(int fileNumber);
   /// The next text item.
@@ -124,6 +146,7 @@ class TextFiles {
     return fileNumber >= 0 && fileNumber <= kHighestNumber ? byNumber_[static_cast<std::size_t>(fileNumber)] : nullptr;
   }
   bool AtEndInGeneral(int fileNumber);
+  std::string_view NextLineInGeneral(int fileNumber);
   void WriteLineInGeneral(int fileNumber, std::string_view line);
 
   static WrittenNote WrittenNoteOf(const TextFile& file);
