@@ -79,7 +79,8 @@ class TextFiles {
   /// The next line, without its end-of-line bytes, into `line` (its storage is kept).
   void ReadLine(int fileNumber, std::string& line);
   /// The next line, without its end-of-line bytes, as ReadLine gives it. The
-  /// view holds until the next read from this file or its closing.
+  /// view holds until the next AtEnd, read or closing of this file (any of
+  /// which may fill its buffer anew).
   std::string_view NextLine(int fileNumber) {
     // A line that lies whole in the block, its CR there with a further byte
     // behind it, and no NUL, Ctrl-Z or LF in it: it is handed over where it
