@@ -46,6 +46,7 @@ Console::Console(platform::Display& display, platform::ByteSink& standardOutput,
 void Console::Begin() {
   if (used_) return;
   used_ = true;
+  toOutput_ = !toDisplay_;
   display_.HideCursor();
   if (scrollAtFirstUse_) ScrollUp();
 }
@@ -58,7 +59,7 @@ void Console::ClearScreen() {
 void Console::PrintNumber(float value) {
   // Standard output and a small whole number: the number is plain and put
   // as PrintToOutput would, behind a CR LF when it does not fit.
-  if (used_ && !toDisplay_) {
+  if (toOutput_) {
     char small[16];
     const NumberCell* const cell = TabledNumber(value);
     const char* const text = cell != nullptr ? cell->text : small;

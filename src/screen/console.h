@@ -91,7 +91,7 @@ class Console {
   void PrintField(int row, int column, const PreparedField& field) {
     // Standard output with room in its buffer for the whole block: one copy
     // of fixed size, inline, for the field shown twice or more a line.
-    if (used_ && !toDisplay_ && field.inBlock_) {
+    if (toOutput_ && field.inBlock_) {
       const bool endFirst =
           outputColumn_ != 1 && static_cast<std::int64_t>(field.blanks_.size()) > columns_ - (outputColumn_ - 1);
       if (char* at = standardOutput_.Room(PreparedField::kBlockSize)) {
@@ -117,14 +117,14 @@ class Console {
     // number needs behind a full row, the number, and the line (behind a CR LF
     // when it does not fit), put in one go. A control byte in the line leaves
     // what was put uncounted and takes the general path.
-    if (used_ && !toDisplay_ && outputColumn_ == 1 && blanks.blanksInBlock_ && blanks.plain_ &&
+    if (toOutput_ && outputColumn_ == 1 && blanks.blanksInBlock_ && blanks.plain_ &&
         static_cast<std::int64_t>(blanks.blanks_.size()) == columns_) {
       if (const NumberCell* const cell = TabledNumber(number)) {
         const std::size_t size = cell->size;
         const bool endBeforeLine = static_cast<std::int64_t>(line.size()) > columns_ - static_cast<std::int64_t>(size);
         if (char* const at =
                 standardOutput_.Room(PreparedField::kWideBlockSize + sizeof cell->text + 2 + line.size())) {
-          std::memcpy(at, blanks.rowBlock_, PreparedField::kWideBlockSize);
+          CopyBlock<PreparedField::kWideBlockSize>(at, blanks.rowBlock_);
           char* const numberAt = at + blanks.blanks_.size() + 2;
           std::memcpy(numberAt, cell->text, sizeof cell->text);
           char* const numberEnd = numberAt + size;
@@ -193,6 +193,8 @@ class Console {
   int column_;  ///< 1 to columns_ + 1; columns_ + 1 means the row is full
   bool scrollAtFirstUse_ = false;
   bool used_ = false;
+  /// Used, and printing to standard output: where the fused fields may put their bytes.
+  bool toOutput_ = false;
   std::int64_t outputColumn_ = 1;  ///< redirected route only; may pass the row's end
   std::string lineCells_;          ///< scratch row for PrintLineField
   /// The number PrintLineField showed last and its text: the same length

@@ -36,6 +36,11 @@ class StatusScreen final : public StatusView {
   const std::array<PreparedField, 5> statusFields_;
   /// The line field's blanks.
   const PreparedField lineField_;
+  /// Whether the console has the places of the status field and of the line
+  /// field with its length (its size never changes): then the fused Console
+  /// operations draw them.
+  const bool statusFits_;
+  const bool lineFits_;
 };
 
 }  // namespace bw

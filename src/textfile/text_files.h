@@ -83,16 +83,16 @@ class TextFiles {
   /// which may fill its buffer anew).
   std::string_view NextLine(int fileNumber) {
     // A line that lies whole in the block, its CR there with a further byte
-    // behind it, and no NUL, Ctrl-Z or LF in it: it is handed over where it
-    // lies, as gathering it would have given it. Anything else is gathered.
+    // behind it that is no Ctrl-Z, and no NUL, Ctrl-Z or LF in it: it is
+    // handed over where it lies, as gathering it would have given it.
+    // Anything else is gathered.
     TextFile* const file = Find(fileNumber);
-    if (file != nullptr && file->fileMode == FileMode::kReading && !file->dataEnded &&
-        file->nextNulOrCtrlZ > file->bufferPosition) {
+    if (file != nullptr && file->fileMode == FileMode::kReading && !file->dataEnded) {
       const char* const buffer = file->ioBuffer.data();
       const char* const start = buffer + file->bufferPosition;
-      const char* const stop = buffer + file->nextNulOrCtrlZ;
-      const char* const end = FindCrOrLf(start, stop, buffer + kBlockSize);
-      if (end + 1 < stop && *end == '\r') {
+      const char* const stop = buffer + file->bufferCount;
+      const char* const end = FindLineStop(start, stop, buffer + kBlockSize);
+      if (end + 1 < stop && *end == '\r' && end[1] != '\x1A') {
         file->bufferPosition = static_cast<std::size_t>(end - buffer) + (end[1] == '\n' ? 2 : 1);
         ++file->itemsRead;
         return {start, static_cast<std::size_t>(end - start)};
