@@ -102,6 +102,7 @@ PreparedField::PreparedField(std::string_view blanks, std::string_view text)
     std::memcpy(blanksBlock_ + 2, blanks.data(), blanks.size());
     std::memcpy(rowBlock_, blanks.data(), blanks.size());
     std::memcpy(rowBlock_ + blanks.size(), kLineEnd, 2);
+    rowReady_ = plain_;
   }
   inBlock_ = plain_ && printed_.size() + 2 <= kBlockSize;
   if (inBlock_) {

@@ -42,6 +42,8 @@ class PreparedField {
   /// The blanks and then a CR LF, in a block of the same size, for the line
   /// field that starts at the beginning of a row.
   char rowBlock_[kWideBlockSize] = {};
+  /// The blanks are plain and rowBlock_ holds them.
+  bool rowReady_ = false;
   /// The display route's cells: the text, then the rest of the blanks; empty
   /// when the text is longer than the blanks.
   std::string cells_;
@@ -112,36 +114,39 @@ class Console {
   /// The blanks are those of `blanks` (a field made with an empty text).
   void PrintLineField(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn, float number,
                       std::string_view line) {
-    // Standard output at the start of a row (behind a status field), blanks
-    // as wide as a row and a short length: the blanks, the CR LF that the
-    // number needs behind a full row, the number, and the line (behind a CR LF
-    // when it does not fit), put in one go. A control byte in the line leaves
-    // what was put uncounted and takes the general path.
-    if (toOutput_ && outputColumn_ == 1 && blanks.blanksInBlock_ && blanks.plain_ &&
-        static_cast<std::int64_t>(blanks.blanks_.size()) == columns_) {
-      if (const NumberCell* const cell = TabledNumber(number)) {
-        const std::size_t size = cell->size;
-        const bool endBeforeLine = static_cast<std::int64_t>(line.size()) > columns_ - static_cast<std::int64_t>(size);
-        if (char* const at =
-                standardOutput_.Room(PreparedField::kWideBlockSize + sizeof cell->text + 2 + line.size())) {
-          CopyBlock<PreparedField::kWideBlockSize>(at, blanks.rowBlock_);
-          char* const numberAt = at + blanks.blanks_.size() + 2;
-          std::memcpy(numberAt, cell->text, sizeof cell->text);
-          char* const numberEnd = numberAt + size;
-          char* const lineAt = endBeforeLine ? numberEnd + 2 : numberEnd;
-          if (CopyPlain(lineAt, line.data(), line.size())) {
-            if (endBeforeLine) std::memcpy(numberEnd, "\r\n", 2);
-            standardOutput_.Commit(lineAt + line.size());
-            outputColumn_ =
-                (endBeforeLine ? 1 : 1 + static_cast<std::int64_t>(size)) + static_cast<std::int64_t>(line.size());
-            row_ = lineRow;
-            column_ = 1;
-            return;
-          }
-        }
-      }
+    if (!PrintLineFieldAtRowStart(lineRow, blanks, number, line)) {
+      PrintLineFieldInGeneral(lineRow, blanks, numberRow, numberColumn, number, line);
     }
-    PrintLineFieldInGeneral(lineRow, blanks, numberRow, numberColumn, number, line);
+  }
+  /// PrintLineField where it takes no call: on standard output at the start
+  /// of a row (behind a status field), blanks as wide as a row, a short
+  /// length and a plain line. The blanks, the CR LF that the number needs
+  /// behind a full row, the number, and the line (behind a CR LF when it does
+  /// not fit) are put in one go. False, with nothing done, anywhere else: a
+  /// control byte in the line leaves what was put uncounted.
+  bool PrintLineFieldAtRowStart(int lineRow, const PreparedField& blanks, float number, std::string_view line) {
+    if (!toOutput_ || outputColumn_ != 1 || !blanks.rowReady_ ||
+        static_cast<std::int64_t>(blanks.blanks_.size()) != columns_) {
+      return false;
+    }
+    const NumberCell* const cell = TabledNumber(number);
+    if (cell == nullptr) return false;
+    const std::size_t size = cell->size;
+    const bool endBeforeLine = static_cast<std::int64_t>(line.size()) > columns_ - static_cast<std::int64_t>(size);
+    char* const at = standardOutput_.Room(PreparedField::kWideBlockSize + sizeof cell->text + 2 + line.size());
+    if (at == nullptr) return false;
+    CopyBlock<PreparedField::kWideBlockSize>(at, blanks.rowBlock_);
+    char* const numberAt = at + blanks.blanks_.size() + 2;
+    std::memcpy(numberAt, cell->text, sizeof cell->text);
+    char* const numberEnd = numberAt + size;
+    char* const lineAt = endBeforeLine ? numberEnd + 2 : numberEnd;
+    if (!CopyPlain(lineAt, line.data(), line.size())) return false;
+    if (endBeforeLine) std::memcpy(numberEnd, "\r\n", 2);
+    standardOutput_.Commit(lineAt + line.size());
+    outputColumn_ = (endBeforeLine ? 1 : 1 + static_cast<std::int64_t>(size)) + static_cast<std::int64_t>(line.size());
+    row_ = lineRow;
+    column_ = 1;
+    return true;
   }
 
   /// Where the next byte goes: row 1 to the last row, column 1 to one past

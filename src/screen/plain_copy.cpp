@@ -5,21 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace bw {
 namespace {
-
-// Marks the top bit of each byte of `word` that lies below 0x20, and maybe of
-// bytes above the lowest such one: subtracting 0x20 from every byte borrows
-// out of a byte whose top bit was clear exactly when it was below 0x20. The
-// lowest mark is exact, as no borrow comes from the plain bytes beneath it.
-constexpr std::uint64_t ControlBytesIn(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  return (word - kOnes * 0x20) & ~word & (kOnes * 0x80);
-}
 
 // The offset in `word`, read from `bytes`, of its first control byte, or 8.
 std::size_t FirstControlIn(const char* bytes) {
@@ -64,29 +51,7 @@ std::size_t PlainRun(std::string_view text, std::size_t from) {
 // Copies `count` bytes to `to` eight at a time, and tells whether none was a
 // control byte; the copy is of no use when one was. The last step takes the
 // last eight bytes again rather than one at a time.
-bool CopyPlain(char* to, const char* from, std::size_t count) {
-#if defined(__SSE2__)
-  // Sixteen at a time where the processor has the steps for it: the lowest
-  // byte seen is kept, and the text is plain when it is 0x20 or above.
-  constexpr std::size_t kWideStep = 16;
-  if (count >= kWideStep) {
-    __m128i lowest = _mm_set1_epi8(static_cast<char>(0xFF));
-    std::size_t at = 0;
-    for (; at + kWideStep <= count; at += kWideStep) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), bytes);
-      lowest = _mm_min_epu8(lowest, bytes);
-    }
-    if (at != count) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + count - kWideStep));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - kWideStep), bytes);
-      lowest = _mm_min_epu8(lowest, bytes);
-    }
-    // A byte below 0x20 is one that its minimum with 0x1F leaves as it is.
-    const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(lowest, _mm_set1_epi8(0x1F)), lowest);
-    return _mm_movemask_epi8(controls) == 0;
-  }
-#endif
+bool CopyPlainInWords(char* to, const char* from, std::size_t count) {
   constexpr std::size_t kStep = sizeof(std::uint64_t);
   if (count < kStep) {
     unsigned char low = 0xFF;

@@ -97,6 +97,14 @@ void StatusScreen::ShowStatusCallByCall(Step step) {
 void StatusScreen::ShowLine(float lineLength, std::string_view currentLine) {
   if (lineFits_) {
     NoteCall(CallSite::kLineTextPrint);
+    if (console_.PrintLineFieldAtRowStart(kLineRow, lineField_, lineLength, currentLine)) return;
+  }
+  ShowLineInGeneral(lineLength, currentLine);
+}
+
+void StatusScreen::ShowLineInGeneral(float lineLength, std::string_view currentLine) {
+  if (lineFits_) {
+    NoteCall(CallSite::kLineTextPrint);
     console_.PrintLineField(kLineRow, lineField_, kFieldRow, kLengthColumn, lineLength, currentLine);
     return;
   }

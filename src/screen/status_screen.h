@@ -28,6 +28,8 @@ class StatusScreen final : public StatusView {
   // every line, saves no registers for them.
   [[gnu::noinline]] void ShowStatusCallByCall(Step step);
   [[gnu::noinline]] void ShowLineCallByCall(float lineLength, std::string_view currentLine);
+  /// The line field where its fast path does not take it.
+  [[gnu::noinline]] void ShowLineInGeneral(float lineLength, std::string_view currentLine);
 
   Console& console_;
   const std::string statusBlanks_;

@@ -22,7 +22,10 @@ inline const char* FindLineStop(const char* from, const char* stop, const char* 
   const char* at = from;
 #if defined(__SSE2__)
   const __m128i highestControl = _mm_set1_epi8(0x1F);
-  while (at < stop && limit - at >= 16) {
+  // The last place a step of 16 may start (the buffer holds more than 16).
+  const char* const lastStep = limit - 16;
+  if (at >= stop) return stop;
+  while (at <= lastStep) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     // A byte below 0x20 is one that its minimum with 0x1F leaves as it is.
     auto controls =
@@ -34,8 +37,8 @@ inline const char* FindLineStop(const char* from, const char* stop, const char* 
       controls &= controls - 1;
     }
     at += 16;
+    if (at >= stop) return stop;
   }
-  if (at >= stop) return stop;
 #else
   (void)limit;
 #endif

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_copy.h"
 #include "core/run_error.h"
 #include "files/file_system.h"
 #include "textfile/line_end.h"
@@ -115,7 +116,7 @@ class TextFiles {
       ++file->linesWritten;
       file->bytesHanded += line.size() + 2;
       char* const at = file->ioBuffer.data() + file->bufferCount;
-      if (!line.empty()) std::memcpy(at, line.data(), line.size());
+      CopyBytes(at, line.data(), line.size());
       at[line.size()] = '\r';
       at[line.size() + 1] = '\n';
       file->bufferCount += line.size() + 2;
