@@ -129,7 +129,12 @@ class Console {
         static_cast<std::int64_t>(blanks.blanks_.size()) != columns_) {
       return false;
     }
-    const NumberCell* const cell = TabledNumber(number);
+    // The length is nearly always that of the line shown, whose count is
+    // quicker to look up than the number is to check.
+    const NumberCell* const cell =
+        line.size() < kTabledNumbers && number == static_cast<float>(static_cast<std::uint32_t>(line.size()))
+            ? &kNumberCells[line.size()]
+            : TabledNumber(number);
     if (cell == nullptr) return false;
     const std::size_t size = cell->size;
     const bool endBeforeLine = static_cast<std::int64_t>(line.size()) > columns_ - static_cast<std::int64_t>(size);
