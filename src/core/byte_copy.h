@@ -18,7 +18,8 @@ inline void CopyBytes(char* to, const char* from, std::size_t count) {
   if (count >= kStep) {
     std::size_t at = 0;
     for (; at + kStep <= count; at += kStep) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
     }
     if (at != count) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - kStep),

@@ -96,7 +96,8 @@ class Console {
     if (toOutput_ && field.inBlock_) {
       const bool endFirst =
           outputColumn_ != 1 && static_cast<std::int64_t>(field.blanks_.size()) > columns_ - (outputColumn_ - 1);
-      if (char* at = standardOutput_.Room(PreparedField::kBlockSize)) {
+      if (standardOutput_.HasRoom(PreparedField::kBlockSize)) {
+        char* const at = standardOutput_.Next();
         std::memcpy(at, endFirst ? field.block_ : field.block_ + 2, PreparedField::kBlockSize - 2);
         standardOutput_.Commit(at + field.printed_.size() + (endFirst ? 2 : 0));
         outputColumn_ = 1;
@@ -138,8 +139,8 @@ class Console {
     if (cell == nullptr) return false;
     const std::size_t size = cell->size;
     const bool endBeforeLine = static_cast<std::int64_t>(line.size()) > columns_ - static_cast<std::int64_t>(size);
-    char* const at = standardOutput_.Room(PreparedField::kWideBlockSize + sizeof cell->text + 2 + line.size());
-    if (at == nullptr) return false;
+    if (!standardOutput_.HasRoom(PreparedField::kWideBlockSize + sizeof cell->text + 2 + line.size())) return false;
+    char* const at = standardOutput_.Next();
     CopyBlock<PreparedField::kWideBlockSize>(at, blanks.rowBlock_);
     char* const numberAt = at + blanks.blanks_.size() + 2;
     std::memcpy(numberAt, cell->text, sizeof cell->text);

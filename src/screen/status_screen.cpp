@@ -36,6 +36,7 @@ StatusScreen::StatusScreen(Console& console)
           PreparedField(statusBlanks_, StepWord(Step::kReading)),
           PreparedField(statusBlanks_, StepWord(Step::kChecking)), PreparedField(statusBlanks_, StepWord(Step::kType1)),
           PreparedField(statusBlanks_, StepWord(Step::kType2)), PreparedField(statusBlanks_, StepWord(Step::kWriting))},
+      statusFieldOf_{&statusFields_[0], &statusFields_[1], &statusFields_[2], &statusFields_[3], &statusFields_[4]},
       lineField_(lineBlanks_, ""),
       statusFits_(console.CanPlace(kFieldRow, kStatusColumn)),
       lineFits_(console.CanPlace(kLineRow, 1) && console.CanPlace(kFieldRow, kLengthColumn)) {}
@@ -76,7 +77,7 @@ void StatusScreen::ShowFrame() {
 void StatusScreen::ShowStatus(Step step) {
   if (statusFits_) {
     NoteCall(CallSite::kStatusWordPrint);
-    console_.PrintField(kFieldRow, kStatusColumn, statusFields_[static_cast<std::size_t>(step)]);
+    console_.PrintField(kFieldRow, kStatusColumn, *statusFieldOf_[static_cast<std::size_t>(step)]);
     return;
   }
   ShowStatusCallByCall(step);

@@ -36,6 +36,8 @@ class StatusScreen final : public StatusView {
   const std::string lineBlanks_;
   /// The status field of each step, made ready once.
   const std::array<PreparedField, 5> statusFields_;
+  /// Where each step's field is, looked up without a multiplication.
+  const std::array<const PreparedField*, 5> statusFieldOf_;
   /// The line field's blanks.
   const PreparedField lineField_;
   /// Whether the console has the places of the status field and of the line
