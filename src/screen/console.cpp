@@ -201,14 +201,7 @@ void Console::PrintFieldInGeneral(int row, int column, const PreparedField& fiel
         column_ = column;
         return;
       }
-    } else if (!field.cells_.empty() && row < regionBottom_ &&
-               field.blanks_.size() <= static_cast<std::size_t>(columns_ - (column - 1))) {
-      // The blanks fit on the row and their end of line does not scroll, so
-      // the text lands on the same cells: the row gets the text and the rest
-      // of the blanks in one write.
-      display_.WriteCells(row, column, field.cells_.data(), field.cells_.size());
-      row_ = row + 1;
-      column_ = 1;
+    } else if (PrintFieldOnDisplay(row, column, field)) {
       return;
     }
   }
@@ -328,13 +321,81 @@ bool Console::PrintLineFieldOnDisplay(int lineRow, const PreparedField& blankFie
       PlainRun(line, 0) != line.size()) {
     return false;
   }
-  display_.WriteCells(numberRow, numberColumn, number.data(), number.size());
-  lineCells_.assign(line);
-  lineCells_.append(blanks.substr(line.size()));
-  if (!lineCells_.empty()) display_.WriteCells(lineRow, 1, lineCells_.data(), lineCells_.size());
+  HoldCells(kNumberSlot, numberRow, numberColumn, number, {});
+  HoldCells(kLineSlot, lineRow, 1, line, blanks.substr(line.size()));
+  PaceHeldCells();
   row_ = lineRow;
   column_ = 1 + static_cast<int>(line.size());
   return true;
+}
+
+// When the blanks fit on the row and their end of line does not scroll, the
+// text lands on the same cells: the row gets the text and the rest of the
+// blanks as one run.
+bool Console::PrintFieldOnDisplay(int row, int column, const PreparedField& field) {
+  if (field.cells_.empty() || row >= regionBottom_ ||
+      field.blanks_.size() > static_cast<std::size_t>(columns_ - (column - 1))) {
+    return false;
+  }
+  HoldCells(kFieldSlot, row, column, field.cells_, {});
+  PaceHeldCells();
+  row_ = row + 1;
+  column_ = 1;
+  return true;
+}
+
+// A slot that holds another place draws what is held first, and so does a
+// run that would overlap another slot's: held runs never overlap, and the
+// cells show in the end what the writes one by one would have left. A run at
+// the start of what its slot holds writes over it (a shorter one leaves the
+// rest). False when the run is too wide to hold, or empty.
+bool Console::PlaceHeld(HeldSlot slot, int row, int column, std::size_t size) {
+  HeldRun& run = held_[slot];
+  if (size == 0 || size > sizeof run.bytes) return false;
+  bool drawFirst = run.size != 0 && (run.row != row || run.column != column);
+  const std::int64_t last = column + static_cast<std::int64_t>(size) - 1;
+  for (const HeldRun& other : held_) {
+    if (&other != &run && other.size != 0 && other.row == row && column <= other.column + static_cast<std::int64_t>(other.size) - 1 &&
+        other.column <= last) {
+      drawFirst = true;
+    }
+  }
+  if (drawFirst) DrawHeld();
+  run.row = row;
+  run.column = column;
+  run.size = std::max(run.size, size);
+  holding_ = true;
+  return true;
+}
+
+void Console::WriteNotHeld(int row, int column, std::string_view head, std::string_view tail) {
+  DrawHeld();
+  if (!head.empty()) display_.WriteCells(row, column, head.data(), head.size());
+  if (!tail.empty()) display_.WriteCells(row, column + static_cast<int>(head.size()), tail.data(), tail.size());
+}
+
+// After each held write: the display says whether what is held is wanted now.
+void Console::PaceHeldCells() {
+  switch (display_.HeldCellsPace()) {
+    case platform::Display::Pace::kLater:
+      return;
+    case platform::Display::Pace::kNow:
+      DrawHeld();
+      return;
+    case platform::Display::Pace::kDue:
+      DrawHeld();
+      display_.Flush();
+      return;
+  }
+}
+
+void Console::DrawHeldCells() {
+  holding_ = false;
+  for (HeldRun& run : held_) {
+    if (run.size == 0) continue;
+    display_.WriteCells(run.row, run.column, run.bytes, run.size);
+    run.size = 0;
+  }
 }
 
 bool Console::Used() const { return used_; }
@@ -344,6 +405,7 @@ void Console::PrepareForBypass() {
     standardOutput_.Flush();
   } else if (used_) {
     // Untouched, the display stays exactly as the program found it.
+    DrawHeld();
     display_.Detach(ShownCursor());
   }
 }
@@ -356,12 +418,29 @@ void Console::NoteBypassLineEnd() {
 void Console::EndConsole() {
   standardOutput_.Flush();
   if (!used_) return;
+  DrawHeld();
   display_.Flush();
   display_.ShowCursor(ShownCursor());
 }
 
 void Console::PrintOnDisplay(std::string_view text, bool endLine) {
   const auto left = static_cast<std::size_t>(columns_ - (column_ - 1));
+  // A plain text that fits on the cursor's row, and whose end of line does
+  // not scroll, only sets cells there: it is held like a field (a count
+  // printed at its place again and again).
+  if (!text.empty() && text.size() <= left && (!endLine || row_ < regionBottom_) &&
+      PlainRun(text, 0) == text.size()) {
+    HoldCells(kTextSlot, row_, column_, text, {});
+    PaceHeldCells();
+    if (endLine) {
+      ++row_;
+      column_ = 1;
+    } else {
+      column_ += static_cast<int>(text.size());
+    }
+    return;
+  }
+  DrawHeld();
   if (text.size() > left && column_ != 1) NewLine();
   // Runs of plain bytes go into the cells a row at a time; control bytes act
   // one by one. A text that fits and holds no control byte is one write.
@@ -456,9 +535,13 @@ void Console::NewLine() {
   }
 }
 
-void Console::ScrollUp() { display_.ScrollUp(1, regionBottom_); }
+void Console::ScrollUp() {
+  DrawHeld();
+  display_.ScrollUp(1, regionBottom_);
+}
 
 void Console::Clear() {
+  DrawHeld();
   display_.ClearRows(1, rows_);
   row_ = 1;
   column_ = 1;

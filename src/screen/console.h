@@ -135,6 +135,30 @@ class Console {
                               std::string_view line);
   bool PrintLineFieldOnDisplay(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn,
                                std::string_view number, std::string_view line);
+  bool PrintFieldOnDisplay(int row, int column, const PreparedField& field);
+  /// Cells a later write of the same place replaces, held back while the
+  /// display's pace allows; any other operation on the display draws them
+  /// first. Each fused field holds its cells in a slot of its own, and a
+  /// plain text that fits where it is printed in one more.
+  enum HeldSlot { kFieldSlot, kNumberSlot, kLineSlot, kTextSlot, kHeldSlots };
+  void HoldCells(HeldSlot slot, int row, int column, std::string_view head, std::string_view tail) {
+    HeldRun& run = held_[slot];
+    const std::size_t size = head.size() + tail.size();
+    // Over the start of what the slot holds, and no longer: it cannot reach another slot's run.
+    if ((size > run.size || run.row != row || run.column != column) && !PlaceHeld(slot, row, column, size)) {
+      WriteNotHeld(row, column, head, tail);
+      return;
+    }
+    std::memcpy(run.bytes, head.data(), head.size());
+    std::memcpy(run.bytes + head.size(), tail.data(), tail.size());
+  }
+  bool PlaceHeld(HeldSlot slot, int row, int column, std::size_t size);
+  void WriteNotHeld(int row, int column, std::string_view head, std::string_view tail);
+  void PaceHeldCells();
+  void DrawHeld() {
+    if (holding_) DrawHeldCells();
+  }
+  void DrawHeldCells();
   void PutControl(unsigned char byte);
   void PutPlain(const char* bytes, std::size_t count);
   void NewLine();
@@ -155,7 +179,16 @@ class Console {
   bool scrollAtFirstUse_ = false;
   bool used_ = false;
   std::int64_t outputColumn_ = 1;  ///< redirected route only; may pass the row's end
-  std::string lineCells_;          ///< scratch row for PrintLineField
+  /// Runs of cells held back (none when its size is 0), none overlapping
+  /// another, so that the order they are drawn in does not matter.
+  struct HeldRun {
+    int row;
+    int column;
+    std::size_t size;
+    char bytes[128];
+  };
+  HeldRun held_[kHeldSlots] = {};
+  bool holding_ = false;
   /// The number PrintLineField showed last and its text: the same length
   /// comes again and again (empty lines, a list of one layout).
   float lastLineNumber_ = 0.0f;
