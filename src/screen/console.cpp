@@ -344,15 +344,20 @@ bool Console::PrintFieldOnDisplay(int row, int column, const PreparedField& fiel
   return true;
 }
 
-// A slot that holds another place draws what is held first, and so does a
-// run that would overlap another slot's: held runs never overlap, and the
-// cells show in the end what the writes one by one would have left. A run at
-// the start of what its slot holds writes over it (a shorter one leaves the
-// rest). False when the run is too wide to hold, or empty.
+// Held runs never overlap, so that the cells show in the end what the writes
+// one by one would have left: a run that would overlap another slot's draws
+// what is held first. A slot that holds another place draws its own run
+// first (no other held run touches those cells). A run at the start of what
+// its slot holds writes over it (a shorter one leaves the rest). False when
+// the run is too wide to hold, or empty.
 bool Console::PlaceHeld(HeldSlot slot, int row, int column, std::size_t size) {
   HeldRun& run = held_[slot];
   if (size == 0 || size > sizeof run.bytes) return false;
-  bool drawFirst = run.size != 0 && (run.row != row || run.column != column);
+  if (run.size != 0 && (run.row != row || run.column != column)) {
+    display_.WriteCells(run.row, run.column, run.bytes, run.size);
+    run.size = 0;
+  }
+  bool drawFirst = false;
   const std::int64_t last = column + static_cast<std::int64_t>(size) - 1;
   for (const HeldRun& other : held_) {
     if (&other != &run && other.size != 0 && other.row == row && column <= other.column + static_cast<std::int64_t>(other.size) - 1 &&
@@ -363,7 +368,7 @@ bool Console::PlaceHeld(HeldSlot slot, int row, int column, std::size_t size) {
   if (drawFirst) DrawHeld();
   run.row = row;
   run.column = column;
-  run.size = std::max(run.size, size);
+  run.size = size;
   holding_ = true;
   return true;
 }
@@ -376,7 +381,7 @@ void Console::WriteNotHeld(int row, int column, std::string_view head, std::stri
 
 // After each held write: the display says whether what is held is wanted now.
 void Console::PaceHeldCells() {
-  switch (display_.HeldCellsPace()) {
+  switch (ended_ ? platform::Display::Pace::kNow : display_.HeldCellsPace()) {
     case platform::Display::Pace::kLater:
       return;
     case platform::Display::Pace::kNow:
@@ -418,6 +423,8 @@ void Console::NoteBypassLineEnd() {
 void Console::EndConsole() {
   standardOutput_.Flush();
   if (!used_) return;
+  // What is printed after the end is drawn at once: nothing would draw it later.
+  ended_ = true;
   DrawHeld();
   display_.Flush();
   display_.ShowCursor(ShownCursor());

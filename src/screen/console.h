@@ -149,8 +149,8 @@ class Console {
       WriteNotHeld(row, column, head, tail);
       return;
     }
-    std::memcpy(run.bytes, head.data(), head.size());
-    std::memcpy(run.bytes + head.size(), tail.data(), tail.size());
+    if (!head.empty()) std::memcpy(run.bytes, head.data(), head.size());
+    if (!tail.empty()) std::memcpy(run.bytes + head.size(), tail.data(), tail.size());
   }
   bool PlaceHeld(HeldSlot slot, int row, int column, std::size_t size);
   void WriteNotHeld(int row, int column, std::string_view head, std::string_view tail);
@@ -189,6 +189,7 @@ class Console {
   };
   HeldRun held_[kHeldSlots] = {};
   bool holding_ = false;
+  bool ended_ = false;
   /// The number PrintLineField showed last and its text: the same length
   /// comes again and again (empty lines, a list of one layout).
   float lastLineNumber_ = 0.0f;
