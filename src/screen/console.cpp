@@ -317,12 +317,24 @@ bool Console::PrintLineFieldOnDisplay(int lineRow, const PreparedField& blankFie
                                       std::string_view number, std::string_view line) {
   const std::string_view blanks = blankField.blanks_;
   if (numberRow == lineRow || blanks.size() > static_cast<std::size_t>(columns_) || line.size() > blanks.size() ||
-      number.size() > static_cast<std::size_t>(columns_ - (numberColumn - 1)) || !blankField.plain_ ||
-      PlainRun(line, 0) != line.size()) {
+      number.size() > static_cast<std::size_t>(columns_ - (numberColumn - 1)) || !blankField.plain_) {
     return false;
   }
+  HeldRun& held = held_[kLineSlot];
+  if (held.size == blanks.size() && held.row == lineRow && held.column == 1 && !blanks.empty()) {
+    // The line goes where the last one is held, copied and checked in one
+    // pass. A line with a control byte takes the separate prints, whose
+    // blanks cover all that the slot held: what it held is dropped.
+    if (!CopyPlain(held.bytes, line.data(), line.size())) {
+      held.size = 0;
+      return false;
+    }
+    std::memcpy(held.bytes + line.size(), blanks.data() + line.size(), blanks.size() - line.size());
+  } else {
+    if (PlainRun(line, 0) != line.size()) return false;
+    HoldCells(kLineSlot, lineRow, 1, line, blanks.substr(line.size()));
+  }
   HoldCells(kNumberSlot, numberRow, numberColumn, number, {});
-  HoldCells(kLineSlot, lineRow, 1, line, blanks.substr(line.size()));
   PaceHeldCells();
   row_ = lineRow;
   column_ = 1 + static_cast<int>(line.size());

@@ -119,13 +119,15 @@ TEST_F(PacedDisplayTest, HeldCellsAreWantedWhenAFrameIsDue) {
     }
     return due;
   };
-  EXPECT_EQ(ask(FramePacer::kOperationsPerClockReading - 1), 0);
+  constexpr int kAsks = FramePacer::kOperationsPerClockReading * PacedTerminalDisplay::kHeldAsksPerOperation;
+  EXPECT_EQ(ask(kAsks - 1), 0);
+  EXPECT_EQ(clockReadings_, 0) << "the clock is not read on every ask";
   EXPECT_EQ(ask(1), 1) << "the first frame is due within a few asks";
   EXPECT_TRUE(writes_.empty());
   now_ += FramePacer::kFrameInterval - 1;
   EXPECT_EQ(ask(1000), 0);
   now_ += 1;
-  EXPECT_EQ(ask(FramePacer::kOperationsPerClockReading), 1);
+  EXPECT_EQ(ask(kAsks), 1);
   Count(1);
   display_->Flush();
   ASSERT_EQ(writes_.size(), 1u) << "what is written when due goes out with the Flush";
