@@ -372,8 +372,8 @@ bool Console::PlaceHeld(HeldSlot slot, int row, int column, std::size_t size) {
   bool drawFirst = false;
   const std::int64_t last = column + static_cast<std::int64_t>(size) - 1;
   for (const HeldRun& other : held_) {
-    if (&other != &run && other.size != 0 && other.row == row && column <= other.column + static_cast<std::int64_t>(other.size) - 1 &&
-        other.column <= last) {
+    if (&other != &run && other.size != 0 && other.row == row &&
+        column <= other.column + static_cast<std::int64_t>(other.size) - 1 && other.column <= last) {
       drawFirst = true;
     }
   }
@@ -447,8 +447,7 @@ void Console::PrintOnDisplay(std::string_view text, bool endLine) {
   // A plain text that fits on the cursor's row, and whose end of line does
   // not scroll, only sets cells there: it is held like a field (a count
   // printed at its place again and again).
-  if (!text.empty() && text.size() <= left && (!endLine || row_ < regionBottom_) &&
-      PlainRun(text, 0) == text.size()) {
+  if (!text.empty() && text.size() <= left && (!endLine || row_ < regionBottom_) && PlainRun(text, 0) == text.size()) {
     HoldCells(kTextSlot, row_, column_, text, {});
     PaceHeldCells();
     if (endLine) {

@@ -656,11 +656,13 @@ TEST(ConsoleHeldCells, AnyOtherOperationDrawsWhatIsHeldFirst) {
   const std::vector<Case> cases = {
       {"a print with a control byte", [](Console& c) { c.PrintText("a\tb", false); }},
       {"a bell", [](Console& c) { c.PrintText("\a", false); }},
-      {"a print that wraps", [](Console& c) {
+      {"a print that wraps",
+       [](Console& c) {
          c.MoveCursor(8, 75);
          c.PrintText(Letters(10), false);
        }},
-      {"a line end that scrolls", [](Console& c) {
+      {"a line end that scrolls",
+       [](Console& c) {
          c.MoveCursor(24, 1);
          c.PrintText("x", true);
        }},
@@ -702,32 +704,38 @@ TEST(ConsoleHeldCells, OverlappingRunsLeaveTheCellsOfTheWritesInTurn) {
     void (*calls)(Console&);
   };
   const std::vector<Case> cases = {
-      {"a shorter count leaves the tail of the longer", [](Console& c) {
+      {"a shorter count leaves the tail of the longer",
+       [](Console& c) {
          ShowLine(c, 123456, "x");
          ShowLine(c, 7, "x");
        }},
-      {"a longer count covers the shorter", [](Console& c) {
+      {"a longer count covers the shorter",
+       [](Console& c) {
          ShowLine(c, 7, "x");
          ShowLine(c, 123456, "x");
        }},
-      {"a shorter line", [](Console& c) {
+      {"a shorter line",
+       [](Console& c) {
          ShowLine(c, 1, Letters(80));
          ShowLine(c, 1, "short");
        }},
-      {"a text over part of a field, then the field again", [](Console& c) {
+      {"a text over part of a field, then the field again",
+       [](Console& c) {
          ShowStatus(c, "Reading");
          c.MoveCursor(6, 15);
          c.PrintText("XYZ", false);
          ShowStatus(c, "Type 1");
        }},
-      {"a field over a text, then a text over the field", [](Console& c) {
+      {"a field over a text, then a text over the field",
+       [](Console& c) {
          c.MoveCursor(6, 12);
          c.PrintText("XYZ", false);
          ShowStatus(c, "Checking");
          c.MoveCursor(6, 12);
          c.PrintText("Q", false);
        }},
-      {"texts at other places of the same row", [](Console& c) {
+      {"texts at other places of the same row",
+       [](Console& c) {
          c.MoveCursor(3, 1);
          c.PrintText("abcdef", false);
          c.MoveCursor(3, 4);
@@ -735,18 +743,21 @@ TEST(ConsoleHeldCells, OverlappingRunsLeaveTheCellsOfTheWritesInTurn) {
          c.MoveCursor(3, 1);
          c.PrintText("q", false);
        }},
-      {"a text on the line's row, then the line field", [](Console& c) {
+      {"a text on the line's row, then the line field",
+       [](Console& c) {
          c.MoveCursor(8, 70);
          c.PrintText("tail", false);
          ShowLine(c, 5, "short");
        }},
-      {"the line field, then a text inside it", [](Console& c) {
+      {"the line field, then a text inside it",
+       [](Console& c) {
          ShowLine(c, 5, Letters(60));
          c.MoveCursor(8, 30);
          c.PrintText("inside", false);
          ShowLine(c, 5, "short");
        }},
-      {"a count over the line field's number", [](Console& c) {
+      {"a count over the line field's number",
+       [](Console& c) {
          ShowLine(c, 123456, "x");
          c.MoveCursor(6, 45);
          c.PrintNumber(9);
