@@ -49,7 +49,8 @@ class Display {
   /// line): asked once for each such write.
   enum class Pace {
     kNow,    ///< every write is wanted as it comes
-    kLater,  ///< no frame is due: what is held back may stay held
+    kLater,  ///< no frame is due: what is held back may stay held, and the
+             ///< writer may leave out its asks for a few held writes
     kDue,    ///< a frame is due: write what is held back, then Flush
   };
   virtual Pace HeldCellsPace() { return Pace::kNow; }

@@ -36,15 +36,8 @@ class PacedTerminalDisplay final : public Display {
   void Flush() override;
   void Detach(CellPosition position) override;
   /// Held cells wait for the pace of the frames: they are wanted only when a
-  /// frame is due. A writer asks for every field of every line, far more
-  /// often than a due frame needs noticing, so only every
-  /// kHeldAsksPerOperation-th ask counts as an operation towards the pace.
-  Pace HeldCellsPace() override {
-    if (++heldAsks_ < kHeldAsksPerOperation) return Pace::kLater;
-    heldAsks_ = 0;
-    return pacer_.FrameDue() ? Pace::kDue : Pace::kLater;
-  }
-  static constexpr int kHeldAsksPerOperation = 4;
+  /// frame is due; each ask counts as an operation towards the pace.
+  Pace HeldCellsPace() override { return pacer_.FrameDue() ? Pace::kDue : Pace::kLater; }
 
  private:
   void Changed();
@@ -55,7 +48,6 @@ class PacedTerminalDisplay final : public Display {
   FramePacer pacer_;
   Sender send_;
   std::string out_;
-  int heldAsks_ = 0;
 };
 
 }  // namespace bw::platform

@@ -391,10 +391,11 @@ void Console::WriteNotHeld(int row, int column, std::string_view head, std::stri
   if (!tail.empty()) display_.WriteCells(row, column + static_cast<int>(head.size()), tail.data(), tail.size());
 }
 
-// After each held write: the display says whether what is held is wanted now.
-void Console::PaceHeldCells() {
+// The display says whether what is held is wanted now.
+void Console::AskHeldCellsPace() {
   switch (ended_ ? platform::Display::Pace::kNow : display_.HeldCellsPace()) {
     case platform::Display::Pace::kLater:
+      asksLeftOut_ = kAsksLeftOutAfterLater;
       return;
     case platform::Display::Pace::kNow:
       DrawHeld();
@@ -437,6 +438,7 @@ void Console::EndConsole() {
   if (!used_) return;
   // What is printed after the end is drawn at once: nothing would draw it later.
   ended_ = true;
+  asksLeftOut_ = 0;
   DrawHeld();
   display_.Flush();
   display_.ShowCursor(ShownCursor());

@@ -154,7 +154,18 @@ class Console {
   }
   bool PlaceHeld(HeldSlot slot, int row, int column, std::size_t size);
   void WriteNotHeld(int row, int column, std::string_view head, std::string_view tail);
-  void PaceHeldCells();
+  /// After each held write. A display that said no frame is due is asked
+  /// again only after a few more held writes: they come for every field of
+  /// every line, far more often than a due frame needs noticing.
+  void PaceHeldCells() {
+    if (asksLeftOut_ != 0) {
+      --asksLeftOut_;
+      return;
+    }
+    AskHeldCellsPace();
+  }
+  void AskHeldCellsPace();
+  static constexpr int kAsksLeftOutAfterLater = 3;
   void DrawHeld() {
     if (holding_) DrawHeldCells();
   }
@@ -190,6 +201,7 @@ class Console {
   HeldRun held_[kHeldSlots] = {};
   bool holding_ = false;
   bool ended_ = false;
+  int asksLeftOut_ = 0;
   /// The number PrintLineField showed last and its text: the same length
   /// comes again and again (empty lines, a list of one layout).
   float lastLineNumber_ = 0.0f;

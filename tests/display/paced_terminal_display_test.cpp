@@ -119,7 +119,7 @@ TEST_F(PacedDisplayTest, HeldCellsAreWantedWhenAFrameIsDue) {
     }
     return due;
   };
-  constexpr int kAsks = FramePacer::kOperationsPerClockReading * PacedTerminalDisplay::kHeldAsksPerOperation;
+  constexpr int kAsks = FramePacer::kOperationsPerClockReading;
   EXPECT_EQ(ask(kAsks - 1), 0);
   EXPECT_EQ(clockReadings_, 0) << "the clock is not read on every ask";
   EXPECT_EQ(ask(1), 1) << "the first frame is due within a few asks";
