@@ -6,6 +6,7 @@
 #include <string>
 
 #include "buffer_file_system.h"
+#include "fakes/silent_status_view.h"
 #include "run/status_view.h"
 #include "run/stripping_pass.h"
 #include "textfile/text_files.h"

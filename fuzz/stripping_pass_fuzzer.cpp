@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fakes/memory_file_system.h"
+#include "fakes/silent_status_view.h"
 #include "fuzz_check.h"
 #include "read_setup.h"
 #include "run/status_view.h"

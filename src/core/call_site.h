@@ -9,8 +9,10 @@ namespace bw {
 /// Every call from the module (the stripping pass, the settings reading and the
 /// status screen drawing) into a lower operation, with its fixed offset. The
 /// offsets tell the calls apart in a fatal report and are the same in every
-/// run; they are spaced like the code addresses they stand for.
-enum class CallSite : std::uint16_t {
+/// run; they are spaced like the code addresses they stand for. An offset
+/// fits into 16 bits; the type is wider only so that noting one is a single
+/// store of a constant.
+enum class CallSite : std::uint32_t {
   kNone = 0x0000,
   // Settings reading.
   kSettingsOpen = 0x0031,

@@ -24,9 +24,14 @@ class ByteSink {
   /// when they must go through Write (they do not fit, or the sink lends
   /// nothing). The bytes count once Commit is given the end of what was put.
   char* Room(std::size_t count) {
-    return count <= static_cast<std::size_t>(end_ - next_) && next_ != nullptr ? next_ : nullptr;
+    // A sink that lends nothing has both ends null, and no count fits between them.
+    return count <= static_cast<std::size_t>(end_ - next_) ? next_ : nullptr;
   }
   void Commit(char* end) { next_ = end; }
+  /// Whether Room(count) would lend, and where: for a caller that checks
+  /// first and then puts its bytes at Next() without testing a pointer.
+  bool HasRoom(std::size_t count) const { return count <= static_cast<std::size_t>(end_ - next_); }
+  char* Next() const { return next_; }
   /// Write, with the copy done here when the bytes fit.
   void Put(const char* bytes, std::size_t count) {
     if (char* at = Room(count)) {

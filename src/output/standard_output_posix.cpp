@@ -1,6 +1,7 @@
 #include "output/standard_output_posix.h"
 
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,8 +20,27 @@ namespace {
 constexpr std::size_t kWriteSlice = PIPE_BUF;
 }  // namespace
 
-void WriteAllIgnoringFailure(int descriptor, const char* bytes, std::size_t count) {
+bool WriteMayWait(int descriptor) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) return true;
+  if (S_ISREG(status.st_mode)) return false;
+  struct stat null {};
+  return !(S_ISCHR(status.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+           status.st_rdev == null.st_rdev);
+}
+
+void WriteAllIgnoringFailure(int descriptor, const char* bytes, std::size_t count, bool mayWait) {
   const int savedErrno = errno;
+  // A regular file or /dev/null takes every byte at once and never waits.
+  while (!mayWait && count > 0) {
+    const ssize_t written = ::write(descriptor, bytes, count);
+    if (written > 0) {
+      bytes += written;
+      count -= static_cast<std::size_t>(written);
+    } else if (!(written < 0 && errno == EINTR)) {
+      count = 0;
+    }
+  }
   while (count > 0) {
     // A reader that stalls (a terminal that is not read, a pipe into a program
     // that stopped) keeps the write waiting; a request to terminate ends that
@@ -46,13 +66,17 @@ void WriteAllIgnoringFailure(int descriptor, const char* bytes, std::size_t coun
 }
 
 std::unique_ptr<ByteSink> MakeStandardOutputSink() {
-  return std::make_unique<BufferedSink>(
-      [](const char* bytes, std::size_t count) { WriteAllIgnoringFailure(STDOUT_FILENO, bytes, count); });
+  const bool mayWait = WriteMayWait(STDOUT_FILENO);
+  return std::make_unique<BufferedSink>([mayWait](const char* bytes, std::size_t count) {
+    WriteAllIgnoringFailure(STDOUT_FILENO, bytes, count, mayWait);
+  });
 }
 
 std::unique_ptr<ByteSink> MakeStandardErrorSink() {
-  return std::make_unique<BufferedSink>(
-      [](const char* bytes, std::size_t count) { WriteAllIgnoringFailure(STDERR_FILENO, bytes, count); });
+  const bool mayWait = WriteMayWait(STDERR_FILENO);
+  return std::make_unique<BufferedSink>([mayWait](const char* bytes, std::size_t count) {
+    WriteAllIgnoringFailure(STDERR_FILENO, bytes, count, mayWait);
+  });
 }
 
 }  // namespace bw::platform

@@ -1,7 +1,8 @@
 #include "run/marker_test.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -24,6 +25,18 @@ double RoundHalfToEven(double value) {
 
 constexpr const char* kColumnsThatWork = "(11 to 32,767 work)";
 
+// The fewest significant digits (in the C library's %g form) that read back
+// as `value`: 40000, 1e+10, 32767.5. (Not the C++ library's to_chars, which
+// brings in the maths library for this one message.)
+std::string ShortestText(float value) {
+  char text[32] = {};
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(text, nullptr) == value) break;
+  }
+  return text;
+}
+
 [[noreturn]] void RaiseBadColumn(ErrorCode code, std::string cause) {
   FailureDetail detail;
   detail.cause = std::move(cause);
@@ -36,9 +49,7 @@ constexpr const char* kColumnsThatWork = "(11 to 32,767 work)";
 std::int16_t ColumnFromMarker(float markerColumn) {
   const double rounded = RoundHalfToEven(static_cast<double>(markerColumn));
   if (!(rounded >= -32768.0 && rounded <= 32767.0)) {
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, markerColumn);
-    RaiseBadColumn(ErrorCode::kOverflow, "the marker column in BRNDL.CFG is " + std::string(text, written.ptr) +
+    RaiseBadColumn(ErrorCode::kOverflow, "the marker column in BRNDL.CFG is " + ShortestText(markerColumn) +
                                              ", which is no column " + kColumnsThatWork);
   }
   return static_cast<std::int16_t>(rounded);

@@ -42,14 +42,4 @@ class StatusView {
   virtual void ShowSummary(float linesRead, float linesDeleted) = 0;
 };
 
-/// A view that shows nothing.
-class SilentStatusView final : public StatusView {
- public:
-  void ShowFrame() override {}
-  void ShowStatus(Step) override {}
-  void ShowLine(float, std::string_view) override {}
-  void ShowDeleted(float) override {}
-  void ShowSummary(float, float) override {}
-};
-
 }  // namespace bw

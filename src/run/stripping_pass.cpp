@@ -28,20 +28,47 @@ bool IsIndented(std::string_view line) {
   return line.size() >= kIndent && std::memcmp(line.data(), "          ", kIndent) == 0;
 }
 
-// One marker test: the column is converted anew and the piece taken for each.
-bool CarriesMarker(std::string_view line, float markerColumn, std::string_view marker, CallSite columnSite,
-                   CallSite pieceSite) {
-  NoteCall(columnSite);
-  const int column = ColumnFromMarker(markerColumn);
-  NoteCall(pieceSite);
-  return TakePiece(line, column, marker.size()) == marker;
-}
+// The marker column as the marker tests use it. The conversion and the
+// check of the column depend on the settings alone, so once a test has gone
+// through both they give the same again; the first test makes them (and
+// fails where they fail, at its own call), later ones only note their calls.
+class MarkerColumn {
+ public:
+  explicit MarkerColumn(float markerColumn) : markerColumn_(markerColumn) {}
+
+  // One marker test: the column converted, and the piece taken from it.
+  bool Carries(std::string_view line, std::string_view marker, CallSite columnSite, CallSite pieceSite) {
+    NoteCall(columnSite);
+    if (!known_) return CarriesFirst(line, marker, pieceSite);
+    NoteCall(pieceSite);
+    // The piece from a column at or past the line's end is empty, and a
+    // shorter piece is no marker.
+    return line.size() >= start_ + marker.size() &&
+           std::memcmp(line.data() + start_, marker.data(), marker.size()) == 0;
+  }
+
+ private:
+  bool CarriesFirst(std::string_view line, std::string_view marker, CallSite pieceSite) {
+    const int column = ColumnFromMarker(markerColumn_);
+    NoteCall(pieceSite);
+    const bool carries = TakePiece(line, column, marker.size()) == marker;
+    // TakePiece has accepted the column, so it is 1 or more.
+    start_ = static_cast<std::size_t>(column - 1);
+    known_ = true;
+    return carries;
+  }
+
+  float markerColumn_;
+  bool known_ = false;
+  std::size_t start_ = 0;
+};
 
 }  // namespace
 
 PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
   PassCounts counts;
-  std::string currentLine;
+  // The line as the list file hands it over: it holds until the next read.
+  std::string_view currentLine;
   float lineLength = 0.0f;
   float matchKind = 0.0f;
 
@@ -52,6 +79,7 @@ PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
   NoteCall(CallSite::kOutputOpen);
   files.OpenForWriting(kOutputPath, kOutputFileNumber);
 
+  MarkerColumn markerColumn(settings.markerColumn);
   const bool testFiles = settings.action != "U";
   const bool testUploaded = settings.action != "F";
 
@@ -62,7 +90,7 @@ PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
     if (files.AtEnd(kListFileNumber)) break;
     view.ShowStatus(Step::kReading);
     NoteCall(CallSite::kListReadLine);
-    files.ReadLine(kListFileNumber, currentLine);
+    currentLine = files.NextLine(kListFileNumber);
     // A Counter stops at 2^24, where adding 1.0 no longer changes a float.
     counts.linesRead += 1.0f;
     lineLength = static_cast<float>(currentLine.size());
@@ -70,12 +98,12 @@ PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
     if (IsIndented(currentLine)) {
       view.ShowStatus(Step::kChecking);
       if (lineLength >= kShortestTestedLine) {
-        if (testFiles && CarriesMarker(currentLine, settings.markerColumn, kFilesMarker, CallSite::kFilesColumn,
-                                       CallSite::kFilesPiece)) {
+        if (testFiles &&
+            markerColumn.Carries(currentLine, kFilesMarker, CallSite::kFilesColumn, CallSite::kFilesPiece)) {
           matchKind = kFilesMatch;
         }
-        if (testUploaded && CarriesMarker(currentLine, settings.markerColumn, kUploadedMarker,
-                                          CallSite::kUploadedColumn, CallSite::kUploadedPiece)) {
+        if (testUploaded &&
+            markerColumn.Carries(currentLine, kUploadedMarker, CallSite::kUploadedColumn, CallSite::kUploadedPiece)) {
           matchKind = kUploadedMatch;
         }
         if (matchKind != 0.0f) {
@@ -97,7 +125,7 @@ PassCounts RunStrippingPass(TextFiles& files, StatusView& view) {
   files.Close(kListFileNumber);
   NoteCall(CallSite::kOutputClose);
   files.Close(kOutputFileNumber);
-  currentLine.clear();
+  currentLine = {};
   view.ShowLine(lineLength, currentLine);
   // A request that came after the last line (during the closing, say) ends
   // the run before its summary: a summary on show means the run finished.

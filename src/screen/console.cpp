@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/run_error.h"
+#include "screen/plain_copy.h"
 
 namespace bw {
 namespace {
@@ -15,93 +16,6 @@ namespace {
 constexpr int kTabWidth = 8;
 constexpr char kBlanks[kTabWidth + 1] = "        ";
 constexpr char kLineEnd[] = "\r\n";
-
-bool IsControl(char byte) { return static_cast<unsigned char>(byte) < 0x20; }
-
-// Marks the top bit of each byte of `word` that lies below 0x20, and maybe of
-// bytes above the lowest such one: subtracting 0x20 from every byte borrows
-// out of a byte whose top bit was clear exactly when it was below 0x20. The
-// lowest mark is exact, as no borrow comes from the plain bytes beneath it.
-constexpr std::uint64_t ControlBytesIn(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  return (word - kOnes * 0x20) & ~word & (kOnes * 0x80);
-}
-
-// The offset in `word`, read from `bytes`, of its first control byte, or 8.
-std::size_t FirstControlIn(const char* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  const std::uint64_t marks = ControlBytesIn(word);
-  if (marks == 0) return sizeof word;
-  if constexpr (std::endian::native == std::endian::little)
-    return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-  std::size_t offset = 0;
-  while (!IsControl(bytes[offset])) ++offset;
-  return offset;
-}
-
-// How many bytes from `from` on are no control bytes, looked at eight at a time.
-std::size_t PlainRun(std::string_view text, std::size_t from) {
-  constexpr std::size_t kStep = sizeof(std::uint64_t);
-  const char* const bytes = text.data();
-  const std::size_t size = text.size();
-  if (size - from < kStep) {
-    std::size_t end = from;
-    while (end < size && !IsControl(bytes[end])) ++end;
-    return end - from;
-  }
-  std::size_t at = from;
-  for (;;) {
-    const std::size_t offset = FirstControlIn(bytes + at);
-    if (offset != kStep) return at + offset - from;
-    at += kStep;
-    if (size - at < kStep) break;
-  }
-  if (at == size) return size - from;
-  // The last, shorter step takes the text's last eight bytes; those before
-  // `at` are known to be plain.
-  const std::size_t last = size - kStep;
-  const std::size_t offset = FirstControlIn(bytes + last);
-  return (offset == kStep ? size : last + offset) - from;
-}
-
-// Copies `count` bytes to `to` eight at a time, and tells whether none was a
-// control byte; the copy is of no use when one was. The last step takes the
-// last eight bytes again rather than one at a time.
-bool CopyPlain(char* to, const char* from, std::size_t count) {
-  constexpr std::size_t kStep = sizeof(std::uint64_t);
-  if (count < kStep) {
-    unsigned char low = 0xFF;
-    for (std::size_t i = 0; i < count; ++i) {
-      to[i] = from[i];
-      low = std::min(low, static_cast<unsigned char>(from[i]));
-    }
-    return low >= 0x20;
-  }
-  std::uint64_t marks = 0;
-  std::uint64_t word;
-  std::uint64_t next;
-  std::size_t at = 0;
-  for (; at + 2 * kStep <= count; at += 2 * kStep) {
-    std::memcpy(&word, from + at, kStep);
-    std::memcpy(&next, from + at + kStep, kStep);
-    std::memcpy(to + at, &word, kStep);
-    std::memcpy(to + at + kStep, &next, kStep);
-    marks |= ControlBytesIn(word) | ControlBytesIn(next);
-  }
-  if (at + kStep <= count) {
-    std::memcpy(&word, from + at, kStep);
-    std::memcpy(to + at, &word, kStep);
-    marks |= ControlBytesIn(word);
-    at += kStep;
-  }
-  if (at != count) {
-    std::memcpy(&word, from + count - kStep, kStep);
-    std::memcpy(to + count - kStep, &word, kStep);
-    marks |= ControlBytesIn(word);
-  }
-  return marks == 0;
-}
 
 // Two digits at a time for the numbers of the fields.
 constexpr char kDigitPairs[] =
@@ -132,6 +46,7 @@ Console::Console(platform::Display& display, platform::ByteSink& standardOutput,
 void Console::Begin() {
   if (used_) return;
   used_ = true;
+  toOutput_ = !toDisplay_;
   display_.HideCursor();
   if (scrollAtFirstUse_) ScrollUp();
 }
@@ -142,6 +57,31 @@ void Console::ClearScreen() {
 }
 
 void Console::PrintNumber(float value) {
+  // Standard output and a small whole number: the number is plain and put
+  // as PrintToOutput would, behind a CR LF when it does not fit.
+  if (toOutput_) {
+    char small[16];
+    const NumberCell* const cell = TabledNumber(value);
+    const char* const text = cell != nullptr ? cell->text : small;
+    const std::size_t size = cell != nullptr ? cell->size : SmallWholeNumberText(value, small);
+    if (size != 0) {
+      const bool endFirst = static_cast<std::int64_t>(size) > columns_ - (outputColumn_ - 1) && outputColumn_ != 1;
+      if (char* at = standardOutput_.Room(size + 2)) {
+        if (endFirst) {
+          std::memcpy(at, kLineEnd, 2);
+          at += 2;
+        }
+        std::memcpy(at, text, size);
+        standardOutput_.Commit(at + size);
+        outputColumn_ = (endFirst ? 1 : outputColumn_) + static_cast<std::int64_t>(size);
+        return;
+      }
+    }
+  }
+  PrintNumberInGeneral(value);
+}
+
+void Console::PrintNumberInGeneral(float value) {
   char small[16] = {};
   if (const std::size_t size = SmallWholeNumberText(value, small)) {
     PrintText(std::string_view(small, size), false);
@@ -160,6 +100,9 @@ PreparedField::PreparedField(std::string_view blanks, std::string_view text)
   if (blanksInBlock_) {
     std::memcpy(blanksBlock_, kLineEnd, 2);
     std::memcpy(blanksBlock_ + 2, blanks.data(), blanks.size());
+    std::memcpy(rowBlock_, blanks.data(), blanks.size());
+    std::memcpy(rowBlock_ + blanks.size(), kLineEnd, 2);
+    rowReady_ = plain_;
   }
   inBlock_ = plain_ && printed_.size() + 2 <= kBlockSize;
   if (inBlock_) {
@@ -211,8 +154,8 @@ void Console::PrintFieldInGeneral(int row, int column, const PreparedField& fiel
   PrintText(field.text_, true);
 }
 
-void Console::PrintLineField(int lineRow, const PreparedField& blankField, int numberRow, int numberColumn,
-                             float number, std::string_view line) {
+void Console::PrintLineFieldInGeneral(int lineRow, const PreparedField& blankField, int numberRow, int numberColumn,
+                                      float number, std::string_view line) {
   const std::string_view blanks = blankField.blanks_;
   if (!used_) Begin();
   // Equal values give equal texts (0 and -0 both " 0 "); a NaN never equals.

@@ -9,6 +9,8 @@
 #include "core/run_error.h"
 #include "display/display.h"
 #include "output/byte_sink.h"
+#include "screen/number_cells.h"
+#include "screen/plain_copy.h"
 
 namespace bw {
 
@@ -37,6 +39,11 @@ class PreparedField {
   static constexpr std::size_t kWideBlockSize = 96;
   char blanksBlock_[kWideBlockSize] = {};
   bool blanksInBlock_ = false;
+  /// The blanks and then a CR LF, in a block of the same size, for the line
+  /// field that starts at the beginning of a row.
+  char rowBlock_[kWideBlockSize] = {};
+  /// The blanks are plain and rowBlock_ holds them.
+  bool rowReady_ = false;
   /// The display route's cells: the text, then the rest of the blanks; empty
   /// when the text is longer than the blanks.
   std::string cells_;
@@ -86,10 +93,11 @@ class Console {
   void PrintField(int row, int column, const PreparedField& field) {
     // Standard output with room in its buffer for the whole block: one copy
     // of fixed size, inline, for the field shown twice or more a line.
-    if (used_ && !toDisplay_ && field.inBlock_) {
+    if (toOutput_ && field.inBlock_) {
       const bool endFirst =
           outputColumn_ != 1 && static_cast<std::int64_t>(field.blanks_.size()) > columns_ - (outputColumn_ - 1);
-      if (char* at = standardOutput_.Room(PreparedField::kBlockSize)) {
+      if (standardOutput_.HasRoom(PreparedField::kBlockSize)) {
+        char* const at = standardOutput_.Next();
         std::memcpy(at, endFirst ? field.block_ : field.block_ + 2, PreparedField::kBlockSize - 2);
         standardOutput_.Commit(at + field.printed_.size() + (endFirst ? 2 : 0));
         outputColumn_ = 1;
@@ -106,7 +114,46 @@ class Console {
   /// holds, in fewer steps where no rule can differ.
   /// The blanks are those of `blanks` (a field made with an empty text).
   void PrintLineField(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn, float number,
-                      std::string_view line);
+                      std::string_view line) {
+    if (!PrintLineFieldAtRowStart(lineRow, blanks, number, line)) {
+      PrintLineFieldInGeneral(lineRow, blanks, numberRow, numberColumn, number, line);
+    }
+  }
+  /// PrintLineField where it takes no call: on standard output at the start
+  /// of a row (behind a status field), blanks as wide as a row, a short
+  /// length and a plain line. The blanks, the CR LF that the number needs
+  /// behind a full row, the number, and the line (behind a CR LF when it does
+  /// not fit) are put in one go. False, with nothing done, anywhere else: a
+  /// control byte in the line leaves what was put uncounted.
+  bool PrintLineFieldAtRowStart(int lineRow, const PreparedField& blanks, float number, std::string_view line) {
+    if (!toOutput_ || outputColumn_ != 1 || !blanks.rowReady_ ||
+        static_cast<std::int64_t>(blanks.blanks_.size()) != columns_) {
+      return false;
+    }
+    // The length is nearly always that of the line shown, whose count is
+    // quicker to look up than the number is to check.
+    const NumberCell* const cell =
+        line.size() < kTabledNumbers && number == static_cast<float>(static_cast<std::uint32_t>(line.size()))
+            ? &kNumberCells[line.size()]
+            : TabledNumber(number);
+    if (cell == nullptr) return false;
+    const std::size_t size = cell->size;
+    const bool endBeforeLine = static_cast<std::int64_t>(line.size()) > columns_ - static_cast<std::int64_t>(size);
+    if (!standardOutput_.HasRoom(PreparedField::kWideBlockSize + sizeof cell->text + 2 + line.size())) return false;
+    char* const at = standardOutput_.Next();
+    CopyBlock<PreparedField::kWideBlockSize>(at, blanks.rowBlock_);
+    char* const numberAt = at + blanks.blanks_.size() + 2;
+    std::memcpy(numberAt, cell->text, sizeof cell->text);
+    char* const numberEnd = numberAt + size;
+    char* const lineAt = endBeforeLine ? numberEnd + 2 : numberEnd;
+    if (!CopyPlain(lineAt, line.data(), line.size())) return false;
+    if (endBeforeLine) std::memcpy(numberEnd, "\r\n", 2);
+    standardOutput_.Commit(lineAt + line.size());
+    outputColumn_ = (endBeforeLine ? 1 : 1 + static_cast<std::int64_t>(size)) + static_cast<std::int64_t>(line.size());
+    row_ = lineRow;
+    column_ = 1;
+    return true;
+  }
 
   /// Where the next byte goes: row 1 to the last row, column 1 to one past
   /// the last column (a full row whose move to the next has not happened).
@@ -128,6 +175,9 @@ class Console {
   void PrintOnDisplay(std::string_view text, bool endLine);
   void PrintToOutput(std::string_view text, bool endLine);
   void PrintFieldInGeneral(int row, int column, const PreparedField& field);
+  void PrintLineFieldInGeneral(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn, float number,
+                               std::string_view line);
+  void PrintNumberInGeneral(float value);
   // Out of line, so that the fused path saves no registers for it.
   [[gnu::noinline]] void PrintLineFieldCallByCall(int lineRow, std::string_view blanks, int numberRow, int numberColumn,
                                                   float number, std::string_view line);
@@ -189,6 +239,8 @@ class Console {
   int column_;  ///< 1 to columns_ + 1; columns_ + 1 means the row is full
   bool scrollAtFirstUse_ = false;
   bool used_ = false;
+  /// Used, and printing to standard output: where the fused fields may put their bytes.
+  bool toOutput_ = false;
   std::int64_t outputColumn_ = 1;  ///< redirected route only; may pass the row's end
   /// Runs of cells held back (none when its size is 0), none overlapping
   /// another, so that the order they are drawn in does not matter.

@@ -36,7 +36,10 @@ StatusScreen::StatusScreen(Console& console)
           PreparedField(statusBlanks_, StepWord(Step::kReading)),
           PreparedField(statusBlanks_, StepWord(Step::kChecking)), PreparedField(statusBlanks_, StepWord(Step::kType1)),
           PreparedField(statusBlanks_, StepWord(Step::kType2)), PreparedField(statusBlanks_, StepWord(Step::kWriting))},
-      lineField_(lineBlanks_, "") {}
+      statusFieldOf_{&statusFields_[0], &statusFields_[1], &statusFields_[2], &statusFields_[3], &statusFields_[4]},
+      lineField_(lineBlanks_, ""),
+      statusFits_(console.CanPlace(kFieldRow, kStatusColumn)),
+      lineFits_(console.CanPlace(kLineRow, 1) && console.CanPlace(kFieldRow, kLengthColumn)) {}
 
 // Each Console call is noted first, so that a RunError it raises tells which
 // call of the screen was under way.
@@ -72,9 +75,9 @@ void StatusScreen::ShowFrame() {
 // names its own call.
 
 void StatusScreen::ShowStatus(Step step) {
-  if (console_.CanPlace(kFieldRow, kStatusColumn)) {
+  if (statusFits_) {
     NoteCall(CallSite::kStatusWordPrint);
-    console_.PrintField(kFieldRow, kStatusColumn, statusFields_[static_cast<std::size_t>(step)]);
+    console_.PrintField(kFieldRow, kStatusColumn, *statusFieldOf_[static_cast<std::size_t>(step)]);
     return;
   }
   ShowStatusCallByCall(step);
@@ -93,7 +96,15 @@ void StatusScreen::ShowStatusCallByCall(Step step) {
 }
 
 void StatusScreen::ShowLine(float lineLength, std::string_view currentLine) {
-  if (console_.CanPlace(kLineRow, 1) && console_.CanPlace(kFieldRow, kLengthColumn)) {
+  if (lineFits_) {
+    NoteCall(CallSite::kLineTextPrint);
+    if (console_.PrintLineFieldAtRowStart(kLineRow, lineField_, lineLength, currentLine)) return;
+  }
+  ShowLineInGeneral(lineLength, currentLine);
+}
+
+void StatusScreen::ShowLineInGeneral(float lineLength, std::string_view currentLine) {
+  if (lineFits_) {
     NoteCall(CallSite::kLineTextPrint);
     console_.PrintLineField(kLineRow, lineField_, kFieldRow, kLengthColumn, lineLength, currentLine);
     return;

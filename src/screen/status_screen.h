@@ -28,14 +28,23 @@ class StatusScreen final : public StatusView {
   // every line, saves no registers for them.
   [[gnu::noinline]] void ShowStatusCallByCall(Step step);
   [[gnu::noinline]] void ShowLineCallByCall(float lineLength, std::string_view currentLine);
+  /// The line field where its fast path does not take it.
+  [[gnu::noinline]] void ShowLineInGeneral(float lineLength, std::string_view currentLine);
 
   Console& console_;
   const std::string statusBlanks_;
   const std::string lineBlanks_;
   /// The status field of each step, made ready once.
   const std::array<PreparedField, 5> statusFields_;
+  /// Where each step's field is, looked up without a multiplication.
+  const std::array<const PreparedField*, 5> statusFieldOf_;
   /// The line field's blanks.
   const PreparedField lineField_;
+  /// Whether the console has the places of the status field and of the line
+  /// field with its length (its size never changes): then the fused Console
+  /// operations draw them.
+  const bool statusFits_;
+  const bool lineFits_;
 };
 
 }  // namespace bw

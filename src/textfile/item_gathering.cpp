@@ -85,9 +85,12 @@ std::size_t FindNulOrCtrlZ(const TextFile& file, std::size_t from) {
 
 // The first byte from the buffer position on that is not simply stored in a
 // line: a CR, a NUL or a Ctrl-Z, or the end of the block. NULs and Ctrl-Zs are
-// rare and looked for once per block, so a line costs one search for its CR.
+// rare and looked for once per block that needs it, so a line costs one
+// search for its CR.
 const char* SkipLineRun(TextFile& file) {
-  if (file.nextNulOrCtrlZ < file.bufferPosition) file.nextNulOrCtrlZ = FindNulOrCtrlZ(file, file.bufferPosition);
+  if (file.nextNulOrCtrlZ == TextFile::kNotLookedFor || file.nextNulOrCtrlZ < file.bufferPosition) {
+    file.nextNulOrCtrlZ = FindNulOrCtrlZ(file, file.bufferPosition);
+  }
   const char* const cursor = file.ioBuffer.data() + file.bufferPosition;
   const char* const stop = file.ioBuffer.data() + file.nextNulOrCtrlZ;
   const void* cr = std::memchr(cursor, kCr, static_cast<std::size_t>(stop - cursor));
@@ -134,7 +137,7 @@ class ByteReader {
                     WithHostNote(DetailOf(file_), fileSystem_));
     }
     file_.bufferCount = result.count;
-    file_.nextNulOrCtrlZ = FindNulOrCtrlZ(file_, 0);
+    file_.nextNulOrCtrlZ = TextFile::kNotLookedFor;
     if (result.count == 0) file_.dataEnded = true;
     return result.count != 0;
   }
@@ -257,6 +260,16 @@ void TakeBehind(ByteReader& reader, Ending ending) {
 
 [[noreturn]] void RaisePastEnd(const TextFile& file) { RaiseRunError(ErrorCode::kInputPastEndOfFile, DetailOf(file)); }
 
+// LFs that a line or a number item keeps; the scan costs nothing for a line
+// without one, which memchr passes at its own speed.
+void NoteKeptLineFeeds(TextFile& file, const std::string& itemText) {
+  const char* lf = static_cast<const char*>(std::memchr(itemText.data(), kLf, itemText.size()));
+  if (lf != nullptr) {
+    const char* const end = itemText.data() + itemText.size();
+    NoteLineFeeds(file, static_cast<std::uint64_t>(std::count(lf, end, kLf)));
+  }
+}
+
 void Gather(ByteReader& reader, ItemKind kind, std::string& itemText) {
   if (!reader.HasByte()) RaisePastEnd(reader.file());
   Gathering gathering = Gathering::kLine;
@@ -273,15 +286,7 @@ void Gather(ByteReader& reader, ItemKind kind, std::string& itemText) {
     }
   }
   TakeBehind(reader, GatherBytesOf(gathering, reader, itemText));
-  // LFs that a line or a number item keeps; the scan costs nothing for a line
-  // without one, which memchr passes at its own speed.
-  if (gathering == Gathering::kLine || gathering == Gathering::kNumber) {
-    const char* lf = static_cast<const char*>(std::memchr(itemText.data(), kLf, itemText.size()));
-    if (lf != nullptr) {
-      const char* const end = itemText.data() + itemText.size();
-      NoteLineFeeds(reader.file(), static_cast<std::uint64_t>(std::count(lf, end, kLf)));
-    }
-  }
+  if (gathering == Gathering::kLine || gathering == Gathering::kNumber) NoteKeptLineFeeds(reader.file(), itemText);
   ++reader.file().itemsRead;
 }
 
@@ -300,6 +305,22 @@ void GatherItem(platform::FileSystem& fileSystem, TextFile& file, ItemKind kind,
   } catch (const std::bad_alloc&) {
     RaiseRunError(ErrorCode::kOutOfStringSpace, DetailOf(file));
   }
+}
+
+bool FillIfUsedUp(platform::FileSystem& fileSystem, TextFile& file) {
+  ByteReader reader(fileSystem, file);
+  return reader.FillIfUsedUp();
+}
+
+void GatherRestOfLine(platform::FileSystem& fileSystem, TextFile& file, std::string& lineText) {
+  ByteReader reader(fileSystem, file);
+  try {
+    TakeBehind(reader, GatherBytes<Gathering::kLine>(reader, lineText));
+  } catch (const std::bad_alloc&) {
+    RaiseRunError(ErrorCode::kOutOfStringSpace, DetailOf(file));
+  }
+  NoteKeptLineFeeds(file, lineText);
+  ++file.itemsRead;
 }
 
 }  // namespace bw

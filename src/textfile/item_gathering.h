@@ -26,4 +26,14 @@ bool AtEndOfData(platform::FileSystem& fileSystem, TextFile& file);
 /// a refused block read.
 void GatherItem(platform::FileSystem& fileSystem, TextFile& file, ItemKind kind, std::string& itemText);
 
+/// Whether `file` holds an undelivered byte in its buffer, reading its next
+/// block when the buffer is used up (raising the code of a refused read);
+/// false once its data has ended.
+bool FillIfUsedUp(platform::FileSystem& fileSystem, TextFile& file);
+
+/// Goes on gathering a line of which `lineText` holds the start (bytes
+/// taken from the file, without an LF at its end), as GatherItem would have
+/// gone on with it, and takes the bytes that belong behind it.
+void GatherRestOfLine(platform::FileSystem& fileSystem, TextFile& file, std::string& lineText);
+
 }  // namespace bw

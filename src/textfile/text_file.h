@@ -33,9 +33,15 @@ struct TextFile {
   /// Reading: the next byte of ioBuffer to deliver.
   std::size_t bufferPosition = 0;
   /// Reading: where the block holds its next NUL or Ctrl-Z at or after
-  /// bufferPosition (bufferCount when none), found once so that a line can be
-  /// scanned for its CR alone; looked for again once bufferPosition passes it.
-  std::size_t nextNulOrCtrlZ = 0;
+  /// bufferPosition (bufferCount when none), once a line has been gathered
+  /// from the block in pieces, so that the rest of it can be scanned for its
+  /// CR alone; looked for again once bufferPosition passes it, and first
+  /// looked for when it is kNotLookedFor (after each block read).
+  static constexpr std::size_t kNotLookedFor = static_cast<std::size_t>(-1);
+  std::size_t nextNulOrCtrlZ = kNotLookedFor;
+  /// Reading: the last line that had to be gathered in pieces (one that
+  /// crossed a block, or held a NUL, a Ctrl-Z or an LF).
+  std::string lineText;
   /// Reading: the end of the data has been met; it stays met until closing.
   bool dataEnded = false;
   /// Writing: the old content has still to be cut away before the first block.

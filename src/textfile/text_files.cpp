@@ -101,7 +101,50 @@ bool TextFiles::AtEndInGeneral(int fileNumber) {
 }
 
 void TextFiles::ReadLine(int fileNumber, std::string& line) {
-  GatherItem(fileSystem_, FileToRead(fileNumber), ItemKind::kLine, line);
+  const std::string_view next = NextLine(fileNumber);
+  try {
+    line.assign(next);
+  } catch (const std::bad_alloc&) {
+    RaiseRunError(ErrorCode::kOutOfStringSpace, DetailOf(*Find(fileNumber)));
+  }
+}
+
+std::string_view TextFiles::NextLineInGeneral(int fileNumber) {
+  TextFile& file = FileToRead(fileNumber);
+  // A line that runs on into the next block: the rest of this one, plain
+  // (no CR, LF, NUL or Ctrl-Z), is its start; when the next block holds its
+  // end as plainly, it is put together here, else gathered on from there.
+  char* const buffer = file.ioBuffer.data();
+  if (!file.dataEnded && file.bufferPosition < file.bufferCount &&
+      FindLineStop(buffer + file.bufferPosition, buffer + file.bufferCount, buffer + kBlockSize) ==
+          buffer + file.bufferCount) {
+    std::string& line = file.lineText;
+    try {
+      line.assign(buffer + file.bufferPosition, file.bufferCount - file.bufferPosition);
+      // Room for a line end in the next block as well, so that the append below cannot fail.
+      line.reserve(2 * kBlockSize);
+    } catch (const std::bad_alloc&) {
+      RaiseRunError(ErrorCode::kOutOfStringSpace, DetailOf(file));
+    }
+    file.bufferPosition = file.bufferCount;
+    if (!FillIfUsedUp(fileSystem_, file)) {
+      ++file.itemsRead;
+      return line;
+    }
+    const char* const stop = buffer + file.bufferCount;
+    const char* const end = FindLineStop(buffer, stop, buffer + kBlockSize);
+    if (end + 1 < stop && *end == '\r' && end[1] != '\x1A' &&
+        line.size() + static_cast<std::size_t>(end - buffer) <= kLongestItem) {
+      line.append(buffer, static_cast<std::size_t>(end - buffer));
+      file.bufferPosition = static_cast<std::size_t>(end - buffer) + (end[1] == '\n' ? 2 : 1);
+      ++file.itemsRead;
+      return line;
+    }
+    GatherRestOfLine(fileSystem_, file, line);
+    return line;
+  }
+  GatherItem(fileSystem_, file, ItemKind::kLine, file.lineText);
+  return file.lineText;
 }
 
 float TextFiles::ReadNumberItem(int fileNumber) {

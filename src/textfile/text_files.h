@@ -10,8 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_copy.h"
 #include "core/run_error.h"
 #include "files/file_system.h"
+#include "textfile/line_end.h"
 #include "textfile/text_file.h"
 
 namespace bw {
@@ -77,6 +79,28 @@ class TextFiles {
   }
   /// The next line, without its end-of-line bytes, into `line` (its storage is kept).
   void ReadLine(int fileNumber, std::string& line);
+  /// The next line, without its end-of-line bytes, as ReadLine gives it. The
+  /// view holds until the next AtEnd, read or closing of this file (any of
+  /// which may fill its buffer anew).
+  std::string_view NextLine(int fileNumber) {
+    // A line that lies whole in the block, its CR there with a further byte
+    // behind it that is no Ctrl-Z, and no NUL, Ctrl-Z or LF in it: it is
+    // handed over where it lies, as gathering it would have given it.
+    // Anything else is gathered.
+    TextFile* const file = Find(fileNumber);
+    if (file != nullptr && file->fileMode == FileMode::kReading && !file->dataEnded) {
+      const char* const buffer = file->ioBuffer.data();
+      const char* const start = buffer + file->bufferPosition;
+      const char* const stop = buffer + file->bufferCount;
+      const char* const end = FindLineStop(start, stop, buffer + kBlockSize);
+      if (end + 1 < stop && *end == '\r' && end[1] != '\x1A') {
+        file->bufferPosition = static_cast<std::size_t>(end - buffer) + (end[1] == '\n' ? 2 : 1);
+        ++file->itemsRead;
+        return {start, static_cast<std::size_t>(end - start)};
+      }
+    }
+    return NextLineInGeneral(fileNumber);
+  }
   /// The next number item.
   float ReadNumberItem(int fileNumber);
   /// The next text item.
@@ -92,7 +116,7 @@ class TextFiles {
       ++file->linesWritten;
       file->bytesHanded += line.size() + 2;
       char* const at = file->ioBuffer.data() + file->bufferCount;
-      if (!line.empty()) std::memcpy(at, line.data(), line.size());
+      CopyBytes(at, line.data(), line.size());
       at[line.size()] = '\r';
       at[line.size() + 1] = '\n';
       file->bufferCount += line.size() + 2;
@@ -124,6 +148,7 @@ class TextFiles {
     return fileNumber >= 0 && fileNumber <= kHighestNumber ? byNumber_[static_cast<std::size_t>(fileNumber)] : nullptr;
   }
   bool AtEndInGeneral(int fileNumber);
+  std::string_view NextLineInGeneral(int fileNumber);
   void WriteLineInGeneral(int fileNumber, std::string_view line);
 
   static WrittenNote WrittenNoteOf(const TextFile& file);

@@ -95,5 +95,44 @@ TEST_F(PipeTest, StandardErrorSinkWritesToDescriptorTwo) {
   EXPECT_EQ(Available(), "line\n");
 }
 
+// Only what never waits for a reader is written without the slices that let
+// a request to terminate end a wait: a pipe, a terminal or any other device
+// keeps them.
+TEST_F(PipeTest, OnlyARegularFileOrTheNullDeviceIsWrittenWithoutWaiting) {
+  char name[] = "/tmp/brindlewheat-output-XXXXXX";
+  const int file = ::mkstemp(name);
+  ASSERT_GE(file, 0);
+  ::unlink(name);
+  const int null = ::open("/dev/null", O_WRONLY);
+  const int zero = ::open("/dev/zero", O_WRONLY);
+  ASSERT_GE(null, 0);
+  ASSERT_GE(zero, 0);
+  const int closed = ::dup(file);
+  ::close(closed);
+  const struct {
+    const char* what;
+    int descriptor;
+    bool mayWait;
+  } cases[] = {
+      {"a regular file", file, false},       {"/dev/null", null, false},
+      {"a pipe", WriteEnd(), true},          {"/dev/zero", zero, true},
+      {"a closed descriptor", closed, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WriteMayWait(c.descriptor), c.mayWait) << c.what;
+
+  // Written at once, every byte reaches the file, in order.
+  std::string sent;
+  for (int i = 0; sent.size() < 1'000'000; ++i) sent += std::to_string(i) + ',';
+  WriteAllIgnoringFailure(file, sent.data(), sent.size(), false);
+  std::string received(sent.size() + 1, '\0');
+  const ssize_t size = ::pread(file, received.data(), received.size(), 0);
+  ASSERT_GE(size, 0);
+  received.resize(static_cast<std::size_t>(size));
+  EXPECT_TRUE(received == sent) << received.size() << " bytes of " << sent.size();
+  ::close(file);
+  ::close(null);
+  ::close(zero);
+}
+
 }  // namespace
 }  // namespace bw::platform

@@ -20,13 +20,14 @@
 namespace bw {
 namespace {
 
-// Whether the 16-digit expansion gives the digits that the C library's own
-// correctly rounded conversion prints for the same value (a float widens to a
-// double exactly). snprintf is written apart from the C++ library's to_chars,
-// so the two do not share a fault.
+// Whether the 16-digit expansion gives the digits that the C++ library's
+// correctly rounded conversion writes for the same value (a float widens to
+// a double exactly). to_chars is written apart from the C library's printf,
+// which the expansion uses, so the two do not share a fault.
 ::testing::AssertionResult MatchesPrintedDigits(float magnitude) {
-  char printed[40];
-  std::snprintf(printed, sizeof printed, "%.15e", static_cast<double>(magnitude));
+  char printed[40] = {};
+  std::to_chars(std::begin(printed), std::end(printed) - 1, static_cast<double>(magnitude),
+                std::chars_format::scientific, 15);
   // "d.ddddddddddddddde±xx"
   std::string expected(1, printed[0]);
   expected.append(printed + 2, 15);

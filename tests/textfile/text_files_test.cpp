@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "fakes/memory_file_system.h"
+#include "support/line_model.h"
 #include "support/memory_files.h"
 #include "support/run_error_code.h"
 
@@ -148,6 +150,45 @@ TEST_F(TextFilesTest, LineBytesAreFoundAtEveryPlaceInALongLine) {
   OpenInput(others + others + "\r\n");
   EXPECT_EQ(NextLine(), others + others);
   EXPECT_EQ(NextLine(), std::nullopt);
+}
+
+// A line that lies whole in its block is handed over where it lies, any
+// other is gathered in pieces: wherever a line's end meets the end of a
+// block, the lines, their count in a failure and the lone LFs noted are
+// those of the line rule.
+TEST_F(TextFilesTest, ALineIsTheSameWhereverItsEndMeetsTheEndOfABlock) {
+  const std::vector<std::string> ends = {"\r\n",
+                                         "\r",
+                                         "\r\r\n",
+                                         "\n\r",
+                                         "\r" + std::string(1, '\0') + "\n",
+                                         "\n\r\n",
+                                         "\r\x1A",
+                                         std::string(1, '\0') + "\r\n"};
+  for (const std::string& end : ends) {
+    for (std::size_t at = kBlockSize - 4; at <= kBlockSize + 2; ++at) {
+      const std::string content = Repeat('a', at) + end + "next line\r\n" + Repeat('b', 70) + "\r\n";
+      const fuzz::ModelLines model = fuzz::LinesOf(content);
+      MemoryFiles fresh;
+      fresh.AddAndOpen(kInput, content);
+      std::vector<std::string> lines;
+      while (!fresh.files.AtEnd(1)) lines.emplace_back(fresh.files.NextLine(1));
+      EXPECT_EQ(lines, model.lines) << "content: " << Shown(content) << " at " << at;
+      std::uint64_t lineFeeds = 0;
+      for (const std::string& line : model.lines) lineFeeds += std::count(line.begin(), line.end(), '\n');
+      const std::vector<LineFeedNote> notes = fresh.files.LineFeedNotes();
+      EXPECT_EQ(notes.empty() ? 0 : notes[0].count, lineFeeds) << "content: " << Shown(content) << " at " << at;
+      // The count of lines read goes on after the lines handed over where they lie.
+      try {
+        fresh.files.NextLine(1);
+        ADD_FAILURE() << "reading past the end succeeded";
+      } catch (const RunError& failure) {
+        EXPECT_EQ(failure.code, ErrorCode::kInputPastEndOfFile);
+        ASSERT_NE(failure.detail, nullptr);
+        EXPECT_EQ(failure.detail->lineNumber, model.lines.size() + 1) << "content: " << Shown(content) << " at " << at;
+      }
+    }
+  }
 }
 
 TEST_F(TextFilesTest, AtEndLooksWithoutTakingAndReadsNoFurtherBlockOnceEnded) {

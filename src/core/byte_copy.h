@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace bw {
+
+/// memcpy for the few dozen bytes of a line, inline: sixteen a step where
+/// the processor has the steps for it, the last step taking the last sixteen
+/// again; shorter copies and other processors go to memcpy.
+inline void CopyBytes(char* to, const char* from, std::size_t count) {
+#if defined(__SSE2__)
+  constexpr std::size_t kStep = 16;
+  if (count >= kStep) {
+    std::size_t at = 0;
+    for (; at + kStep <= count; at += kStep) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+    }
+    if (at != count) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - kStep),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + count - kStep)));
+    }
+    return;
+  }
+#endif
+  if (count != 0) std::memcpy(to, from, count);
+}
+
+}  // namespace bw
