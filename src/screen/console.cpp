@@ -59,6 +59,21 @@ void Console::ClearScreen() {
 void Console::PrintNumber(float value) {
   // Standard output and a small whole number: the number is plain and put
   // as PrintToOutput would, behind a CR LF when it does not fit.
+  if (used_ && toDisplay_) {
+    // On the display a small whole number that fits on the cursor's row is
+    // held as PrintOnDisplay would hold it, in a slot of its own: a count
+    // printed at its place again and again, between texts printed elsewhere.
+    char small[16];
+    const NumberCell* const cell = TabledNumber(value);
+    const char* const text = cell != nullptr ? cell->text : small;
+    const std::size_t size = cell != nullptr ? cell->size : SmallWholeNumberText(value, small);
+    if (size != 0 && size <= static_cast<std::size_t>(columns_ - (column_ - 1))) {
+      HoldCells(kCountSlot, row_, column_, std::string_view(text, size), {});
+      PaceHeldCells();
+      column_ += static_cast<int>(size);
+      return;
+    }
+  }
   if (toOutput_) {
     char small[16];
     const NumberCell* const cell = TabledNumber(value);
@@ -158,13 +173,16 @@ void Console::PrintLineFieldInGeneral(int lineRow, const PreparedField& blankFie
                                       float number, std::string_view line) {
   const std::string_view blanks = blankField.blanks_;
   if (!used_) Begin();
-  // Equal values give equal texts (0 and -0 both " 0 "); a NaN never equals.
-  if (lastLineNumberSize_ == 0 || number != lastLineNumber_) {
+  // A length from 0 to 1023 has its text in the table; another keeps the
+  // text of the last one, as the same length comes again and again. Equal
+  // values give equal texts (0 and -0 both " 0 "); a NaN never equals.
+  const NumberCell* const cell = TabledNumber(number);
+  if (cell == nullptr && (lastLineNumberSize_ == 0 || number != lastLineNumber_)) {
     lastLineNumberSize_ = SmallWholeNumberText(number, lastLineNumberText_);
     lastLineNumber_ = number;
   }
-  const char* const small = lastLineNumberText_;
-  const std::size_t numberSize = lastLineNumberSize_;
+  const char* const small = cell != nullptr ? cell->text : lastLineNumberText_;
+  const std::size_t numberSize = cell != nullptr ? cell->size : lastLineNumberSize_;
   if (numberSize != 0) {
     if (!toDisplay_) {
       if (PrintLineFieldToOutput(blankField, small, numberSize, line)) {
@@ -272,7 +290,7 @@ bool Console::PrintLineFieldOnDisplay(int lineRow, const PreparedField& blankFie
       held.size = 0;
       return false;
     }
-    std::memcpy(held.bytes + line.size(), blanks.data() + line.size(), blanks.size() - line.size());
+    CopyBytes(held.bytes + line.size(), blanks.data() + line.size(), blanks.size() - line.size());
   } else {
     if (PlainRun(line, 0) != line.size()) return false;
     HoldCells(kLineSlot, lineRow, 1, line, blanks.substr(line.size()));

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/byte_copy.h"
 #include "core/run_error.h"
 #include "display/display.h"
 #include "output/byte_sink.h"
@@ -119,6 +120,16 @@ class Console {
       PrintLineFieldInGeneral(lineRow, blanks, numberRow, numberColumn, number, line);
     }
   }
+  /// PrintLineField on the display, for a length from 0 to 1023 and a plain
+  /// line that fit where they go: their cells are held back while no frame
+  /// is due. False, with nothing done, anywhere else.
+  bool HoldLineField(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn, float number,
+                     std::string_view line) {
+    if (!used_ || !toDisplay_) return false;
+    const NumberCell* const cell = TabledNumber(number);
+    return cell != nullptr && PrintLineFieldOnDisplay(lineRow, blanks, numberRow, numberColumn,
+                                                      std::string_view(cell->text, cell->size), line);
+  }
   /// PrintLineField where it takes no call: on standard output at the start
   /// of a row (behind a status field), blanks as wide as a row, a short
   /// length and a plain line. The blanks, the CR LF that the number needs
@@ -190,7 +201,7 @@ class Console {
   /// display's pace allows; any other operation on the display draws them
   /// first. Each fused field holds its cells in a slot of its own, and a
   /// plain text that fits where it is printed in one more.
-  enum HeldSlot { kFieldSlot, kNumberSlot, kLineSlot, kTextSlot, kHeldSlots };
+  enum HeldSlot { kFieldSlot, kNumberSlot, kLineSlot, kTextSlot, kCountSlot, kHeldSlots };
   void HoldCells(HeldSlot slot, int row, int column, std::string_view head, std::string_view tail) {
     HeldRun& run = held_[slot];
     const std::size_t size = head.size() + tail.size();
@@ -199,8 +210,8 @@ class Console {
       WriteNotHeld(row, column, head, tail);
       return;
     }
-    if (!head.empty()) std::memcpy(run.bytes, head.data(), head.size());
-    if (!tail.empty()) std::memcpy(run.bytes + head.size(), tail.data(), tail.size());
+    CopyBytes(run.bytes, head.data(), head.size());
+    CopyBytes(run.bytes + head.size(), tail.data(), tail.size());
   }
   bool PlaceHeld(HeldSlot slot, int row, int column, std::size_t size);
   void WriteNotHeld(int row, int column, std::string_view head, std::string_view tail);
