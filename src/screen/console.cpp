@@ -277,7 +277,9 @@ bool Console::PrintLineFieldToOutput(const PreparedField& blankField, const char
 bool Console::PrintLineFieldOnDisplay(int lineRow, const PreparedField& blankField, int numberRow, int numberColumn,
                                       std::string_view number, std::string_view line) {
   const std::string_view blanks = blankField.blanks_;
-  if (numberRow == lineRow || blanks.size() > static_cast<std::size_t>(columns_) || line.size() > blanks.size() ||
+  if (line.size() > blanks.size())
+    return PrintWrappedLineFieldOnDisplay(lineRow, blankField, numberRow, numberColumn, number, line);
+  if (numberRow == lineRow || blanks.size() > static_cast<std::size_t>(columns_) ||
       number.size() > static_cast<std::size_t>(columns_ - (numberColumn - 1)) || !blankField.plain_) {
     return false;
   }
@@ -299,6 +301,34 @@ bool Console::PrintLineFieldOnDisplay(int lineRow, const PreparedField& blankFie
   PaceHeldCells();
   row_ = lineRow;
   column_ = 1 + static_cast<int>(line.size());
+  return true;
+}
+
+// A plain line longer than a row, under blanks as wide as the row: it covers
+// them, and the rows it runs on to, each held in a slot of its own, as
+// writing it would leave them, so long as it ends above the place where a
+// further row would scroll. The cursor is left where the writing leaves it:
+// behind the last byte, at column 81 when that fills its row.
+bool Console::PrintWrappedLineFieldOnDisplay(int lineRow, const PreparedField& blankField, int numberRow,
+                                             int numberColumn, std::string_view number, std::string_view line) {
+  const auto width = static_cast<std::size_t>(columns_);
+  if (blankField.blanks_.size() != width || !blankField.plain_ || line.size() > kWrappedRows * width ||
+      number.size() > static_cast<std::size_t>(columns_ - (numberColumn - 1))) {
+    return false;
+  }
+  const int rows = static_cast<int>((line.size() + width - 1) / width);
+  const int lastRow = lineRow + rows - 1;
+  if (lastRow > regionBottom_ || (numberRow >= lineRow && numberRow <= lastRow) || PlainRun(line, 0) != line.size()) {
+    return false;
+  }
+  for (int row = 0; row < rows; ++row) {
+    const auto slot = static_cast<HeldSlot>(kLineSlot + row);
+    HoldCells(slot, lineRow + row, 1, line.substr(static_cast<std::size_t>(row) * width, width), {});
+  }
+  HoldCells(kNumberSlot, numberRow, numberColumn, number, {});
+  PaceHeldCells();
+  row_ = lastRow;
+  column_ = 1 + static_cast<int>(line.size() - static_cast<std::size_t>(rows - 1) * width);
   return true;
 }
 

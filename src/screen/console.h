@@ -197,11 +197,23 @@ class Console {
   bool PrintLineFieldOnDisplay(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn,
                                std::string_view number, std::string_view line);
   bool PrintFieldOnDisplay(int row, int column, const PreparedField& field);
+  bool PrintWrappedLineFieldOnDisplay(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn,
+                                      std::string_view number, std::string_view line);
   /// Cells a later write of the same place replaces, held back while the
   /// display's pace allows; any other operation on the display draws them
   /// first. Each fused field holds its cells in a slot of its own, and a
   /// plain text that fits where it is printed in one more.
-  enum HeldSlot { kFieldSlot, kNumberSlot, kLineSlot, kTextSlot, kCountSlot, kHeldSlots };
+  /// The line field's row and the rows a long line runs on to follow each other.
+  static constexpr int kWrappedRows = 4;
+  enum HeldSlot {
+    kFieldSlot,
+    kNumberSlot,
+    kLineSlot,
+    kLastLineSlot = kLineSlot + kWrappedRows - 1,
+    kTextSlot,
+    kCountSlot,
+    kHeldSlots
+  };
   void HoldCells(HeldSlot slot, int row, int column, std::string_view head, std::string_view tail) {
     HeldRun& run = held_[slot];
     const std::size_t size = head.size() + tail.size();

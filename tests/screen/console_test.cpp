@@ -666,7 +666,8 @@ TEST(ConsoleHeldCells, AnyOtherOperationDrawsWhatIsHeldFirst) {
          c.MoveCursor(24, 1);
          c.PrintText("x", true);
        }},
-      {"a line too long for the field", [](Console& c) { ShowLine(c, 90, Letters(90)); }},
+      {"a line long enough to scroll", [](Console& c) { ShowLine(c, 1400, Letters(1400)); }},
+      {"a line with a control byte", [](Console& c) { ShowLine(c, 3, "a\tb"); }},
       {"a form feed", [](Console& c) { c.PrintText("x\fy", false); }},
       {"clearing the screen", [](Console& c) { c.ClearScreen(); }},
       {"the bypass of a report", [](Console& c) { c.PrepareForBypass(); }},
@@ -756,6 +757,21 @@ TEST(ConsoleHeldCells, OverlappingRunsLeaveTheCellsOfTheWritesInTurn) {
          c.PrintText("inside", false);
          ShowLine(c, 5, "short");
        }},
+      {"a line that runs on to the next rows, then a shorter one",
+       [](Console& c) {
+         ShowLine(c, 230, Letters(230));
+         ShowLine(c, 100, Letters(100));
+         ShowLine(c, 5, "short");
+       }},
+      {"a line that fills its two rows exactly", [](Console& c) { ShowLine(c, 160, Letters(160)); }},
+      {"a text on a row the line runs on to, then the line",
+       [](Console& c) {
+         c.MoveCursor(9, 10);
+         c.PrintText("abc", false);
+         ShowLine(c, 120, Letters(120));
+         c.MoveCursor(10, 2);
+         c.PrintText("def", false);
+       }},
       {"a count over the line field's number",
        [](Console& c) {
          ShowLine(c, 123456, "x");
@@ -769,6 +785,39 @@ TEST(ConsoleHeldCells, OverlappingRunsLeaveTheCellsOfTheWritesInTurn) {
     FillWithDots(s.held.display);
     FillWithDots(s.written.display);
     s.Both(c.calls);
+    EXPECT_EQ(s.held.console.Cursor(), s.written.console.Cursor());
+    s.Both([](Console& console) { console.EndConsole(); });
+    EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen());
+  }
+}
+
+// A line longer than a row is held row by row: the cells and the cursor are
+// those of the separate calls the field stands for, wherever its end falls
+// (within a row, at a row's end, or low enough that a further row would
+// scroll), after a longer line and before a shorter one.
+TEST(ConsoleHeldCells, ALineOverSeveralRowsLeavesWhatTheSeparateCallsLeave) {
+  const auto separately = [](Console& c, float length, std::string_view line) {
+    c.MoveCursor(8, 1);
+    c.PrintText(std::string(80, ' '), false);
+    c.MoveCursor(6, 43);
+    c.PrintNumber(length);
+    c.MoveCursor(8, 1);
+    c.PrintText(line, false);
+  };
+  for (const std::size_t length : {81, 100, 159, 160, 161, 240, 319, 320, 321, 1359, 1361}) {
+    SCOPED_TRACE(length);
+    HeldAndWritten s;
+    FillWithDots(s.held.display);
+    FillWithDots(s.written.display);
+    const std::string longer = Letters(length + 35);
+    const std::string line = std::string(length, '=');
+    ShowLine(s.held.console, static_cast<float>(longer.size()), longer);
+    separately(s.written.console, static_cast<float>(longer.size()), longer);
+    ShowLine(s.held.console, static_cast<float>(length), line);
+    separately(s.written.console, static_cast<float>(length), line);
+    EXPECT_EQ(s.held.console.Cursor(), s.written.console.Cursor());
+    ShowLine(s.held.console, 5, "short");
+    separately(s.written.console, 5, "short");
     EXPECT_EQ(s.held.console.Cursor(), s.written.console.Cursor());
     s.Both([](Console& console) { console.EndConsole(); });
     EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen());
