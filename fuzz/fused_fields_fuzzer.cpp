@@ -8,6 +8,11 @@
 // call site. Both must leave the same cells, cursor, bells, bytes and
 // standard-output writes, and fail (or not) with the same code at the same
 // call site.
+//
+// On the display route the fused side's display may be paced: it says at
+// random whether held cells are wanted now, later or with a frame due. Its
+// cells then lag behind while held, and must be the same once the report's
+// bypass or the end has drawn what was held.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -127,8 +132,8 @@ std::string PickLine(FuzzedDataProvider& input) {
   return line;
 }
 
-void RequireSame(const Side& fused, const Side& steps, const char* what) {
-  BW_REQUIRE(fused.display.Screen() == steps.display.Screen(), "the same cells", what);
+void RequireSame(const Side& fused, const Side& steps, const char* what, bool cellsHeld = false) {
+  if (!cellsHeld) BW_REQUIRE(fused.display.Screen() == steps.display.Screen(), "the same cells", what);
   BW_REQUIRE(fused.console.Cursor() == steps.console.Cursor(), "the same cursor", what);
   BW_REQUIRE(fused.display.Bells() == steps.display.Bells(), "the same bells", what);
   BW_REQUIRE(fused.writes == steps.writes, "the same standard-output writes", what);
@@ -157,6 +162,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     steps.display.SetRow(row, junk);
   }
   StatusScreen screen(fused.console);
+  const bool paced = toDisplay && input.ConsumeBool();
+  if (paced) {
+    fused.display.SetPace([&input] {
+      switch (input.ConsumeIntegralInRange<int>(0, 5)) {
+        case 0:
+          return platform::Display::Pace::kDue;
+        case 1:
+          return platform::Display::Pace::kNow;
+        default:
+          return platform::Display::Pace::kLater;
+      }
+    });
+  }
+  bool failed = false;
 
   for (int step = 0; step < 48 && input.remaining_bytes() > 0; ++step) {
     Outcome a;
@@ -206,8 +225,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BW_REQUIRE(a.code == b.code && a.site == b.site, "the same failure at the same call site",
                std::string(what) + ": code " + std::to_string(a.code) + " at " + std::to_string(a.site) + " against " +
                    std::to_string(b.code) + " at " + std::to_string(b.site));
-    RequireSame(fused, steps, what);
-    if (a.code != 0) break;
+    RequireSame(fused, steps, what, paced);
+    if (a.code != 0) {
+      failed = true;
+      break;
+    }
+  }
+  if (paced) {
+    // What the program does before a report and at its end.
+    if (failed) {
+      fused.console.PrepareForBypass();
+      steps.console.PrepareForBypass();
+      RequireSame(fused, steps, "before the report");
+      BW_REQUIRE(fused.display.Detaches() == steps.display.Detaches(), "the same cursor for the report", "");
+    }
+    if (fused.console.Used()) fused.console.EndConsole();
+    if (steps.console.Used()) steps.console.EndConsole();
+    BW_REQUIRE(fused.display.ShownAt() == steps.display.ShownAt(), "the same cursor shown at the end", "");
   }
   fused.sink.Flush();
   steps.sink.Flush();

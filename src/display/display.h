@@ -43,6 +43,17 @@ class Display {
   virtual void ShowCursor(CellPosition position) = 0;
   /// Shows at once whatever has been written but not yet shown.
   virtual void Flush() = 0;
+
+  /// How the display takes cells that a writer could hold back, since a later
+  /// write of the same cells replaces them (a field drawn again for every
+  /// line): asked once for each such write.
+  enum class Pace {
+    kNow,    ///< every write is wanted as it comes
+    kLater,  ///< no frame is due: what is held back may stay held, and the
+             ///< writer may leave out its asks for a few held writes
+    kDue,    ///< a frame is due: write what is held back, then Flush
+  };
+  virtual Pace HeldCellsPace() { return Pace::kNow; }
   /// Before output that bypasses the display: shows what is pending, leaves
   /// the hardware cursor at `position`, and from then on redraws no cell.
   virtual void Detach(CellPosition position) = 0;

@@ -7,8 +7,7 @@ namespace bw::platform {
 
 FramePacer::FramePacer(Clock clock) : clock_(std::move(clock)) {}
 
-bool FramePacer::FrameDue() {
-  if (++operations_ < kOperationsPerClockReading) return false;
+bool FramePacer::FrameDueNow() {
   operations_ = 0;
   const std::int64_t now = clock_();
   if (shownAny_ && now - lastShown_ < kFrameInterval) return false;

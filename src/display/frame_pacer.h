@@ -26,12 +26,14 @@ class FramePacer {
   /// Called after each operation that leaves something to show: whether a
   /// frame is due now (the first one always is). When it is, the frame counts
   /// as shown at this clock reading, and the caller shows it.
-  bool FrameDue();
+  bool FrameDue() { return ++operations_ >= kOperationsPerClockReading && FrameDueNow(); }
   /// A frame is shown now whatever the pace (Flush, Detach, ShowCursor, the
   /// end): the interval starts again from a reading taken before it is built.
   void FrameOutOfTurn();
 
  private:
+  /// FrameDue once the operations between clock readings have passed.
+  bool FrameDueNow();
   void Shown(std::int64_t now);
 
   Clock clock_;

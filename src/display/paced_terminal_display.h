@@ -35,6 +35,9 @@ class PacedTerminalDisplay final : public Display {
   void ShowCursor(CellPosition position) override;
   void Flush() override;
   void Detach(CellPosition position) override;
+  /// Held cells wait for the pace of the frames: they are wanted only when a
+  /// frame is due; each ask counts as an operation towards the pace.
+  Pace HeldCellsPace() override { return pacer_.FrameDue() ? Pace::kDue : Pace::kLater; }
 
  private:
   void Changed();

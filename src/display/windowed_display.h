@@ -51,6 +51,11 @@ class WindowedDisplay final : public Display {
   void ShowCursor(CellPosition position) override;
   void Flush() override;
   void Detach(CellPosition position) override;
+  /// The view's pace while it shows the whole screen. On a smaller terminal
+  /// every write is wanted, since the cells drawn outside it are noted.
+  Pace HeldCellsPace() override {
+    return viewRows_ < kRows || viewColumns_ < kColumns ? Pace::kNow : view_->HeldCellsPace();
+  }
 
   /// One line for people when cells that were drawn could not be shown (the
   /// terminal was smaller than what the run drew), naming the size that shows

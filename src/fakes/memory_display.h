@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "display/display.h"
@@ -30,6 +32,11 @@ class MemoryDisplay final : public Display {
   void ShowCursor(CellPosition position) override;
   void Flush() override { ++flushes_; }
   void Detach(CellPosition position) override { detaches_.push_back(position); }
+  /// Pace::kNow unless a pace was set.
+  Pace HeldCellsPace() override { return pace_ ? pace_() : Pace::kNow; }
+
+  /// From now on HeldCellsPace gives what `pace` gives, as a paced display's would.
+  void SetPace(std::function<Pace()> pace) { pace_ = std::move(pace); }
 
   /// Puts `text` into `row` from column 1 without counting it as a write,
   /// to set up what the display held at start.
@@ -68,6 +75,7 @@ class MemoryDisplay final : public Display {
   int hideCalls_ = 0;
   std::optional<CellPosition> shownAt_;
   std::vector<CellPosition> detaches_;
+  std::function<Pace()> pace_;
 };
 
 /// Standard output held in memory, for tests.

@@ -59,6 +59,21 @@ void Console::ClearScreen() {
 void Console::PrintNumber(float value) {
   // Standard output and a small whole number: the number is plain and put
   // as PrintToOutput would, behind a CR LF when it does not fit.
+  if (used_ && toDisplay_) {
+    // On the display a small whole number that fits on the cursor's row is
+    // held as PrintOnDisplay would hold it, in a slot of its own: a count
+    // printed at its place again and again, between texts printed elsewhere.
+    char small[16];
+    const NumberCell* const cell = TabledNumber(value);
+    const char* const text = cell != nullptr ? cell->text : small;
+    const std::size_t size = cell != nullptr ? cell->size : SmallWholeNumberText(value, small);
+    if (size != 0 && size <= static_cast<std::size_t>(columns_ - (column_ - 1))) {
+      HoldCells(kCountSlot, row_, column_, std::string_view(text, size), {});
+      PaceHeldCells();
+      column_ += static_cast<int>(size);
+      return;
+    }
+  }
   if (toOutput_) {
     char small[16];
     const NumberCell* const cell = TabledNumber(value);
@@ -144,14 +159,7 @@ void Console::PrintFieldInGeneral(int row, int column, const PreparedField& fiel
         column_ = column;
         return;
       }
-    } else if (!field.cells_.empty() && row < regionBottom_ &&
-               field.blanks_.size() <= static_cast<std::size_t>(columns_ - (column - 1))) {
-      // The blanks fit on the row and their end of line does not scroll, so
-      // the text lands on the same cells: the row gets the text and the rest
-      // of the blanks in one write.
-      display_.WriteCells(row, column, field.cells_.data(), field.cells_.size());
-      row_ = row + 1;
-      column_ = 1;
+    } else if (PrintFieldOnDisplay(row, column, field)) {
       return;
     }
   }
@@ -165,13 +173,16 @@ void Console::PrintLineFieldInGeneral(int lineRow, const PreparedField& blankFie
                                       float number, std::string_view line) {
   const std::string_view blanks = blankField.blanks_;
   if (!used_) Begin();
-  // Equal values give equal texts (0 and -0 both " 0 "); a NaN never equals.
-  if (lastLineNumberSize_ == 0 || number != lastLineNumber_) {
+  // A length from 0 to 1023 has its text in the table; another keeps the
+  // text of the last one, as the same length comes again and again. Equal
+  // values give equal texts (0 and -0 both " 0 "); a NaN never equals.
+  const NumberCell* const cell = TabledNumber(number);
+  if (cell == nullptr && (lastLineNumberSize_ == 0 || number != lastLineNumber_)) {
     lastLineNumberSize_ = SmallWholeNumberText(number, lastLineNumberText_);
     lastLineNumber_ = number;
   }
-  const char* const small = lastLineNumberText_;
-  const std::size_t numberSize = lastLineNumberSize_;
+  const char* const small = cell != nullptr ? cell->text : lastLineNumberText_;
+  const std::size_t numberSize = cell != nullptr ? cell->size : lastLineNumberSize_;
   if (numberSize != 0) {
     if (!toDisplay_) {
       if (PrintLineFieldToOutput(blankField, small, numberSize, line)) {
@@ -266,18 +277,134 @@ bool Console::PrintLineFieldToOutput(const PreparedField& blankField, const char
 bool Console::PrintLineFieldOnDisplay(int lineRow, const PreparedField& blankField, int numberRow, int numberColumn,
                                       std::string_view number, std::string_view line) {
   const std::string_view blanks = blankField.blanks_;
-  if (numberRow == lineRow || blanks.size() > static_cast<std::size_t>(columns_) || line.size() > blanks.size() ||
-      number.size() > static_cast<std::size_t>(columns_ - (numberColumn - 1)) || !blankField.plain_ ||
-      PlainRun(line, 0) != line.size()) {
+  if (line.size() > blanks.size())
+    return PrintWrappedLineFieldOnDisplay(lineRow, blankField, numberRow, numberColumn, number, line);
+  if (numberRow == lineRow || blanks.size() > static_cast<std::size_t>(columns_) ||
+      number.size() > static_cast<std::size_t>(columns_ - (numberColumn - 1)) || !blankField.plain_) {
     return false;
   }
-  display_.WriteCells(numberRow, numberColumn, number.data(), number.size());
-  lineCells_.assign(line);
-  lineCells_.append(blanks.substr(line.size()));
-  if (!lineCells_.empty()) display_.WriteCells(lineRow, 1, lineCells_.data(), lineCells_.size());
+  HeldRun& held = held_[kLineSlot];
+  if (held.size == blanks.size() && held.row == lineRow && held.column == 1 && !blanks.empty()) {
+    // The line goes where the last one is held, copied and checked in one
+    // pass. A line with a control byte takes the separate prints, whose
+    // blanks cover all that the slot held: what it held is dropped.
+    if (!CopyPlain(held.bytes, line.data(), line.size())) {
+      held.size = 0;
+      return false;
+    }
+    CopyBytes(held.bytes + line.size(), blanks.data() + line.size(), blanks.size() - line.size());
+  } else {
+    if (PlainRun(line, 0) != line.size()) return false;
+    HoldCells(kLineSlot, lineRow, 1, line, blanks.substr(line.size()));
+  }
+  HoldCells(kNumberSlot, numberRow, numberColumn, number, {});
+  PaceHeldCells();
   row_ = lineRow;
   column_ = 1 + static_cast<int>(line.size());
   return true;
+}
+
+// A plain line longer than a row, under blanks as wide as the row: it covers
+// them, and the rows it runs on to, each held in a slot of its own, as
+// writing it would leave them, so long as it ends above the place where a
+// further row would scroll. The cursor is left where the writing leaves it:
+// behind the last byte, at column 81 when that fills its row.
+bool Console::PrintWrappedLineFieldOnDisplay(int lineRow, const PreparedField& blankField, int numberRow,
+                                             int numberColumn, std::string_view number, std::string_view line) {
+  const auto width = static_cast<std::size_t>(columns_);
+  if (blankField.blanks_.size() != width || !blankField.plain_ || line.size() > kWrappedRows * width ||
+      number.size() > static_cast<std::size_t>(columns_ - (numberColumn - 1))) {
+    return false;
+  }
+  const int rows = static_cast<int>((line.size() + width - 1) / width);
+  const int lastRow = lineRow + rows - 1;
+  if (lastRow > regionBottom_ || (numberRow >= lineRow && numberRow <= lastRow) || PlainRun(line, 0) != line.size()) {
+    return false;
+  }
+  for (int row = 0; row < rows; ++row) {
+    const auto slot = static_cast<HeldSlot>(kLineSlot + row);
+    HoldCells(slot, lineRow + row, 1, line.substr(static_cast<std::size_t>(row) * width, width), {});
+  }
+  HoldCells(kNumberSlot, numberRow, numberColumn, number, {});
+  PaceHeldCells();
+  row_ = lastRow;
+  column_ = 1 + static_cast<int>(line.size() - static_cast<std::size_t>(rows - 1) * width);
+  return true;
+}
+
+// When the blanks fit on the row and their end of line does not scroll, the
+// text lands on the same cells: the row gets the text and the rest of the
+// blanks as one run.
+bool Console::PrintFieldOnDisplay(int row, int column, const PreparedField& field) {
+  if (field.cells_.empty() || row >= regionBottom_ ||
+      field.blanks_.size() > static_cast<std::size_t>(columns_ - (column - 1))) {
+    return false;
+  }
+  HoldCells(kFieldSlot, row, column, field.cells_, {});
+  PaceHeldCells();
+  row_ = row + 1;
+  column_ = 1;
+  return true;
+}
+
+// Held runs never overlap, so that the cells show in the end what the writes
+// one by one would have left: a run that would overlap another slot's draws
+// what is held first. A slot that holds another place draws its own run
+// first (no other held run touches those cells). A run at the start of what
+// its slot holds writes over it (a shorter one leaves the rest). False when
+// the run is too wide to hold, or empty.
+bool Console::PlaceHeld(HeldSlot slot, int row, int column, std::size_t size) {
+  HeldRun& run = held_[slot];
+  if (size == 0 || size > sizeof run.bytes) return false;
+  if (run.size != 0 && (run.row != row || run.column != column)) {
+    display_.WriteCells(run.row, run.column, run.bytes, run.size);
+    run.size = 0;
+  }
+  bool drawFirst = false;
+  const std::int64_t last = column + static_cast<std::int64_t>(size) - 1;
+  for (const HeldRun& other : held_) {
+    if (&other != &run && other.size != 0 && other.row == row &&
+        column <= other.column + static_cast<std::int64_t>(other.size) - 1 && other.column <= last) {
+      drawFirst = true;
+    }
+  }
+  if (drawFirst) DrawHeld();
+  run.row = row;
+  run.column = column;
+  run.size = size;
+  holding_ = true;
+  return true;
+}
+
+void Console::WriteNotHeld(int row, int column, std::string_view head, std::string_view tail) {
+  DrawHeld();
+  if (!head.empty()) display_.WriteCells(row, column, head.data(), head.size());
+  if (!tail.empty()) display_.WriteCells(row, column + static_cast<int>(head.size()), tail.data(), tail.size());
+}
+
+// The display says whether what is held is wanted now.
+void Console::AskHeldCellsPace() {
+  switch (ended_ ? platform::Display::Pace::kNow : display_.HeldCellsPace()) {
+    case platform::Display::Pace::kLater:
+      asksLeftOut_ = kAsksLeftOutAfterLater;
+      return;
+    case platform::Display::Pace::kNow:
+      DrawHeld();
+      return;
+    case platform::Display::Pace::kDue:
+      DrawHeld();
+      display_.Flush();
+      return;
+  }
+}
+
+void Console::DrawHeldCells() {
+  holding_ = false;
+  for (HeldRun& run : held_) {
+    if (run.size == 0) continue;
+    display_.WriteCells(run.row, run.column, run.bytes, run.size);
+    run.size = 0;
+  }
 }
 
 bool Console::Used() const { return used_; }
@@ -287,6 +414,7 @@ void Console::PrepareForBypass() {
     standardOutput_.Flush();
   } else if (used_) {
     // Untouched, the display stays exactly as the program found it.
+    DrawHeld();
     display_.Detach(ShownCursor());
   }
 }
@@ -299,12 +427,31 @@ void Console::NoteBypassLineEnd() {
 void Console::EndConsole() {
   standardOutput_.Flush();
   if (!used_) return;
+  // What is printed after the end is drawn at once: nothing would draw it later.
+  ended_ = true;
+  asksLeftOut_ = 0;
+  DrawHeld();
   display_.Flush();
   display_.ShowCursor(ShownCursor());
 }
 
 void Console::PrintOnDisplay(std::string_view text, bool endLine) {
   const auto left = static_cast<std::size_t>(columns_ - (column_ - 1));
+  // A plain text that fits on the cursor's row, and whose end of line does
+  // not scroll, only sets cells there: it is held like a field (a count
+  // printed at its place again and again).
+  if (!text.empty() && text.size() <= left && (!endLine || row_ < regionBottom_) && PlainRun(text, 0) == text.size()) {
+    HoldCells(kTextSlot, row_, column_, text, {});
+    PaceHeldCells();
+    if (endLine) {
+      ++row_;
+      column_ = 1;
+    } else {
+      column_ += static_cast<int>(text.size());
+    }
+    return;
+  }
+  DrawHeld();
   if (text.size() > left && column_ != 1) NewLine();
   // Runs of plain bytes go into the cells a row at a time; control bytes act
   // one by one. A text that fits and holds no control byte is one write.
@@ -399,9 +546,13 @@ void Console::NewLine() {
   }
 }
 
-void Console::ScrollUp() { display_.ScrollUp(1, regionBottom_); }
+void Console::ScrollUp() {
+  DrawHeld();
+  display_.ScrollUp(1, regionBottom_);
+}
 
 void Console::Clear() {
+  DrawHeld();
   display_.ClearRows(1, rows_);
   row_ = 1;
   column_ = 1;

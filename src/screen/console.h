@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/byte_copy.h"
 #include "core/run_error.h"
 #include "display/display.h"
 #include "output/byte_sink.h"
@@ -119,6 +120,16 @@ class Console {
       PrintLineFieldInGeneral(lineRow, blanks, numberRow, numberColumn, number, line);
     }
   }
+  /// PrintLineField on the display, for a length from 0 to 1023 and a plain
+  /// line that fit where they go: their cells are held back while no frame
+  /// is due. False, with nothing done, anywhere else.
+  bool HoldLineField(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn, float number,
+                     std::string_view line) {
+    if (!used_ || !toDisplay_) return false;
+    const NumberCell* const cell = TabledNumber(number);
+    return cell != nullptr && PrintLineFieldOnDisplay(lineRow, blanks, numberRow, numberColumn,
+                                                      std::string_view(cell->text, cell->size), line);
+  }
   /// PrintLineField where it takes no call: on standard output at the start
   /// of a row (behind a status field), blanks as wide as a row, a short
   /// length and a plain line. The blanks, the CR LF that the number needs
@@ -185,6 +196,53 @@ class Console {
                               std::string_view line);
   bool PrintLineFieldOnDisplay(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn,
                                std::string_view number, std::string_view line);
+  bool PrintFieldOnDisplay(int row, int column, const PreparedField& field);
+  bool PrintWrappedLineFieldOnDisplay(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn,
+                                      std::string_view number, std::string_view line);
+  /// Cells a later write of the same place replaces, held back while the
+  /// display's pace allows; any other operation on the display draws them
+  /// first. Each fused field holds its cells in a slot of its own, and a
+  /// plain text that fits where it is printed in one more.
+  /// The line field's row and the rows a long line runs on to follow each other.
+  static constexpr int kWrappedRows = 4;
+  enum HeldSlot {
+    kFieldSlot,
+    kNumberSlot,
+    kLineSlot,
+    kLastLineSlot = kLineSlot + kWrappedRows - 1,
+    kTextSlot,
+    kCountSlot,
+    kHeldSlots
+  };
+  void HoldCells(HeldSlot slot, int row, int column, std::string_view head, std::string_view tail) {
+    HeldRun& run = held_[slot];
+    const std::size_t size = head.size() + tail.size();
+    // Over the start of what the slot holds, and no longer: it cannot reach another slot's run.
+    if ((size > run.size || run.row != row || run.column != column) && !PlaceHeld(slot, row, column, size)) {
+      WriteNotHeld(row, column, head, tail);
+      return;
+    }
+    CopyBytes(run.bytes, head.data(), head.size());
+    CopyBytes(run.bytes + head.size(), tail.data(), tail.size());
+  }
+  bool PlaceHeld(HeldSlot slot, int row, int column, std::size_t size);
+  void WriteNotHeld(int row, int column, std::string_view head, std::string_view tail);
+  /// After each held write. A display that said no frame is due is asked
+  /// again only after a few more held writes: they come for every field of
+  /// every line, far more often than a due frame needs noticing.
+  void PaceHeldCells() {
+    if (asksLeftOut_ != 0) {
+      --asksLeftOut_;
+      return;
+    }
+    AskHeldCellsPace();
+  }
+  void AskHeldCellsPace();
+  static constexpr int kAsksLeftOutAfterLater = 3;
+  void DrawHeld() {
+    if (holding_) DrawHeldCells();
+  }
+  void DrawHeldCells();
   void PutControl(unsigned char byte);
   void PutPlain(const char* bytes, std::size_t count);
   void NewLine();
@@ -207,7 +265,18 @@ class Console {
   /// Used, and printing to standard output: where the fused fields may put their bytes.
   bool toOutput_ = false;
   std::int64_t outputColumn_ = 1;  ///< redirected route only; may pass the row's end
-  std::string lineCells_;          ///< scratch row for PrintLineField
+  /// Runs of cells held back (none when its size is 0), none overlapping
+  /// another, so that the order they are drawn in does not matter.
+  struct HeldRun {
+    int row;
+    int column;
+    std::size_t size;
+    char bytes[128];
+  };
+  HeldRun held_[kHeldSlots] = {};
+  bool holding_ = false;
+  bool ended_ = false;
+  int asksLeftOut_ = 0;
   /// The number PrintLineField showed last and its text: the same length
   /// comes again and again (empty lines, a list of one layout).
   float lastLineNumber_ = 0.0f;

@@ -106,6 +106,35 @@ TEST_F(PacedDisplayTest, AnUnchangedScreenCostsNoClockReading) {
   EXPECT_EQ(writes_.size(), 1u);
 }
 
+// Held cells are asked for at the pace of the frames: due once within a few
+// asks, then not before the interval has passed; each ask counts as an
+// operation, and a due answer sends nothing by itself.
+TEST_F(PacedDisplayTest, HeldCellsAreWantedWhenAFrameIsDue) {
+  const auto ask = [this](int times) {
+    int due = 0;
+    for (int i = 0; i < times; ++i) {
+      const Display::Pace pace = display_->HeldCellsPace();
+      EXPECT_NE(pace, Display::Pace::kNow);
+      due += pace == Display::Pace::kDue ? 1 : 0;
+    }
+    return due;
+  };
+  constexpr int kAsks = FramePacer::kOperationsPerClockReading;
+  EXPECT_EQ(ask(kAsks - 1), 0);
+  EXPECT_EQ(clockReadings_, 0) << "the clock is not read on every ask";
+  EXPECT_EQ(ask(1), 1) << "the first frame is due within a few asks";
+  EXPECT_TRUE(writes_.empty());
+  now_ += FramePacer::kFrameInterval - 1;
+  EXPECT_EQ(ask(1000), 0);
+  now_ += 1;
+  EXPECT_EQ(ask(kAsks), 1);
+  Count(1);
+  display_->Flush();
+  ASSERT_EQ(writes_.size(), 1u) << "what is written when due goes out with the Flush";
+  now_ += FramePacer::kFrameInterval - 1;
+  EXPECT_EQ(ask(1000), 0) << "the interval runs from the flushed frame";
+}
+
 TEST_F(PacedDisplayTest, SendsWhatIsPendingWhenItGoes) {
   display_->Bell();
   display_.reset();

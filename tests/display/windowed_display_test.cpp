@@ -122,6 +122,31 @@ TEST(WindowedDisplay, NoRepaintAfterDetaching) {
   EXPECT_EQ(w.views, 1);
 }
 
+// Held cells follow the view's pace while the terminal shows the whole
+// screen; on a smaller one every write is wanted, for the note of what it
+// could not show.
+TEST(WindowedDisplay, HeldCellsFollowTheViewWhereItShowsAll) {
+  struct Case {
+    WindowSize terminal;
+    Display::Pace pace;
+  };
+  const std::vector<Case> cases = {
+      {{25, 80}, Display::Pace::kLater},
+      {{43, 132}, Display::Pace::kLater},
+      {{24, 80}, Display::Pace::kNow},
+      {{25, 79}, Display::Pace::kNow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.terminal.columns) + "x" + std::to_string(c.terminal.rows));
+    OnWindow w(c.terminal);
+    w.view->SetPace([] { return Display::Pace::kLater; });
+    EXPECT_EQ(w.display.HeldCellsPace(), c.pace);
+  }
+  OnWindow w({25, 80});
+  w.view->SetPace([] { return Display::Pace::kDue; });
+  EXPECT_EQ(w.display.HeldCellsPace(), Display::Pace::kDue);
+}
+
 TEST(WindowedDisplay, TheNoteNamesASizeThatShowsAllThatWasDrawn) {
   struct Case {
     const char* name;

@@ -609,6 +609,259 @@ TEST(ConsoleRedirected, FlushedBeforeBypassAndAtTheEnd) {
   EXPECT_EQ(r.sink.Flushes(), 2);
 }
 
+// Cells held back on a paced display, against a display that takes every
+// write: one console of each, given the same calls.
+struct HeldAndWritten {
+  HeldAndWritten() {
+    // A frame is due once when asked to be.
+    held.display.SetPace([this] {
+      const MemoryDisplay::Pace now = pace;
+      if (pace == MemoryDisplay::Pace::kDue) pace = MemoryDisplay::Pace::kLater;
+      return now;
+    });
+  }
+  template <typename Calls>
+  void Both(Calls calls) {
+    calls(held.console);
+    calls(written.console);
+  }
+  MemoryDisplay::Pace pace = MemoryDisplay::Pace::kLater;
+  OnDisplay held;
+  OnDisplay written;
+};
+
+// The calls the status screen makes for a line, with a field of its own.
+void ShowLine(Console& console, float length, std::string_view line) {
+  static const PreparedField blanks(std::string(80, ' '), "");
+  console.PrintLineField(8, blanks, 6, 43, length, line);
+}
+
+void ShowStatus(Console& console, std::string_view word) {
+  const PreparedField field(std::string(20, ' '), word);
+  console.PrintField(6, 10, field);
+}
+
+void ShowCount(Console& console, float count) {
+  console.MoveCursor(6, 67);
+  console.PrintNumber(count);
+}
+
+// What is held reaches the cells before anything else acts on the display,
+// whatever comes after it, with no frame due in between.
+TEST(ConsoleHeldCells, AnyOtherOperationDrawsWhatIsHeldFirst) {
+  struct Case {
+    const char* name;
+    void (*then)(Console&);
+  };
+  const std::vector<Case> cases = {
+      {"a print with a control byte", [](Console& c) { c.PrintText("a\tb", false); }},
+      {"a bell", [](Console& c) { c.PrintText("\a", false); }},
+      {"a print that wraps",
+       [](Console& c) {
+         c.MoveCursor(8, 75);
+         c.PrintText(Letters(10), false);
+       }},
+      {"a line end that scrolls",
+       [](Console& c) {
+         c.MoveCursor(24, 1);
+         c.PrintText("x", true);
+       }},
+      {"a line long enough to scroll", [](Console& c) { ShowLine(c, 1400, Letters(1400)); }},
+      {"a line with a control byte", [](Console& c) { ShowLine(c, 3, "a\tb"); }},
+      {"a form feed", [](Console& c) { c.PrintText("x\fy", false); }},
+      {"clearing the screen", [](Console& c) { c.ClearScreen(); }},
+      {"the bypass of a report", [](Console& c) { c.PrepareForBypass(); }},
+      {"the end", [](Console& c) { c.EndConsole(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldAndWritten s;
+    s.Both([](Console& console) {
+      console.MoveCursor(2, 1);
+      console.PrintText("frame", true);
+      ShowStatus(console, "Reading");
+      ShowLine(console, 123456, "the first line, the longer one");
+      ShowStatus(console, "Type 1");
+      ShowLine(console, 7, "the second");
+      ShowCount(console, 42);
+    });
+    EXPECT_LE(s.held.display.WriteCalls(), 1) << "while no frame is due, at most the text the count takes the place of";
+    EXPECT_EQ(s.held.console.Cursor(), s.written.console.Cursor());
+    s.Both(c.then);
+    EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen());
+    EXPECT_EQ(s.held.display.Bells(), s.written.display.Bells());
+    EXPECT_EQ(s.held.display.Detaches(), s.written.display.Detaches());
+    // Runs still held, drawn too late, would show here.
+    EXPECT_EQ(CursorOf(s.held.console, s.held.display), CursorOf(s.written.console, s.written.display));
+    EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen()) << "at the end";
+  }
+}
+
+// Runs held at overlapping places leave what the writes one by one leave: a
+// later run wins only over the cells it covers.
+TEST(ConsoleHeldCells, OverlappingRunsLeaveTheCellsOfTheWritesInTurn) {
+  struct Case {
+    const char* name;
+    void (*calls)(Console&);
+  };
+  const std::vector<Case> cases = {
+      {"a shorter count leaves the tail of the longer",
+       [](Console& c) {
+         ShowLine(c, 123456, "x");
+         ShowLine(c, 7, "x");
+       }},
+      {"a longer count covers the shorter",
+       [](Console& c) {
+         ShowLine(c, 7, "x");
+         ShowLine(c, 123456, "x");
+       }},
+      {"a shorter line",
+       [](Console& c) {
+         ShowLine(c, 1, Letters(80));
+         ShowLine(c, 1, "short");
+       }},
+      {"a text over part of a field, then the field again",
+       [](Console& c) {
+         ShowStatus(c, "Reading");
+         c.MoveCursor(6, 15);
+         c.PrintText("XYZ", false);
+         ShowStatus(c, "Type 1");
+       }},
+      {"a field over a text, then a text over the field",
+       [](Console& c) {
+         c.MoveCursor(6, 12);
+         c.PrintText("XYZ", false);
+         ShowStatus(c, "Checking");
+         c.MoveCursor(6, 12);
+         c.PrintText("Q", false);
+       }},
+      {"texts at other places of the same row",
+       [](Console& c) {
+         c.MoveCursor(3, 1);
+         c.PrintText("abcdef", false);
+         c.MoveCursor(3, 4);
+         c.PrintText("Z", false);
+         c.MoveCursor(3, 1);
+         c.PrintText("q", false);
+       }},
+      {"a text on the line's row, then the line field",
+       [](Console& c) {
+         c.MoveCursor(8, 70);
+         c.PrintText("tail", false);
+         ShowLine(c, 5, "short");
+       }},
+      {"the line field, then a text inside it",
+       [](Console& c) {
+         ShowLine(c, 5, Letters(60));
+         c.MoveCursor(8, 30);
+         c.PrintText("inside", false);
+         ShowLine(c, 5, "short");
+       }},
+      {"a line that runs on to the next rows, then a shorter one",
+       [](Console& c) {
+         ShowLine(c, 230, Letters(230));
+         ShowLine(c, 100, Letters(100));
+         ShowLine(c, 5, "short");
+       }},
+      {"a line that fills its two rows exactly", [](Console& c) { ShowLine(c, 160, Letters(160)); }},
+      {"a text on a row the line runs on to, then the line",
+       [](Console& c) {
+         c.MoveCursor(9, 10);
+         c.PrintText("abc", false);
+         ShowLine(c, 120, Letters(120));
+         c.MoveCursor(10, 2);
+         c.PrintText("def", false);
+       }},
+      {"a count over the line field's number",
+       [](Console& c) {
+         ShowLine(c, 123456, "x");
+         c.MoveCursor(6, 45);
+         c.PrintNumber(9);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldAndWritten s;
+    FillWithDots(s.held.display);
+    FillWithDots(s.written.display);
+    s.Both(c.calls);
+    EXPECT_EQ(s.held.console.Cursor(), s.written.console.Cursor());
+    s.Both([](Console& console) { console.EndConsole(); });
+    EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen());
+  }
+}
+
+// A line longer than a row is held row by row: the cells and the cursor are
+// those of the separate calls the field stands for, wherever its end falls
+// (within a row, at a row's end, or low enough that a further row would
+// scroll), after a longer line and before a shorter one.
+TEST(ConsoleHeldCells, ALineOverSeveralRowsLeavesWhatTheSeparateCallsLeave) {
+  const auto separately = [](Console& c, float length, std::string_view line) {
+    c.MoveCursor(8, 1);
+    c.PrintText(std::string(80, ' '), false);
+    c.MoveCursor(6, 43);
+    c.PrintNumber(length);
+    c.MoveCursor(8, 1);
+    c.PrintText(line, false);
+  };
+  for (const std::size_t length : {81, 100, 159, 160, 161, 240, 319, 320, 321, 1359, 1361}) {
+    SCOPED_TRACE(length);
+    HeldAndWritten s;
+    FillWithDots(s.held.display);
+    FillWithDots(s.written.display);
+    const std::string longer = Letters(length + 35);
+    const std::string line = std::string(length, '=');
+    ShowLine(s.held.console, static_cast<float>(longer.size()), longer);
+    separately(s.written.console, static_cast<float>(longer.size()), longer);
+    ShowLine(s.held.console, static_cast<float>(length), line);
+    separately(s.written.console, static_cast<float>(length), line);
+    EXPECT_EQ(s.held.console.Cursor(), s.written.console.Cursor());
+    ShowLine(s.held.console, 5, "short");
+    separately(s.written.console, 5, "short");
+    EXPECT_EQ(s.held.console.Cursor(), s.written.console.Cursor());
+    s.Both([](Console& console) { console.EndConsole(); });
+    EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen());
+  }
+}
+
+// While no frame is due the latest value of each field is all that is kept;
+// when one is, what is held is drawn and shown at once.
+TEST(ConsoleHeldCells, DrawnAndShownWhenAFrameIsDue) {
+  HeldAndWritten s;
+  const auto lines = [&s](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      s.Both([i](Console& console) {
+        ShowStatus(console, i % 2 == 0 ? "Reading" : "Checking");
+        ShowLine(console, static_cast<float>(i), Letters(static_cast<std::size_t>(i % 70)));
+        ShowCount(console, static_cast<float>(i / 3));
+      });
+    }
+  };
+  lines(0, 100);
+  EXPECT_EQ(s.held.display.WriteCalls(), 0);
+  EXPECT_EQ(s.held.display.Flushes(), 0);
+  s.pace = MemoryDisplay::Pace::kDue;
+  int heldWrites = 0;
+  while (s.held.display.Flushes() == 0 && heldWrites < 10) {
+    s.Both([](Console& console) { ShowStatus(console, "Writing"); });
+    ++heldWrites;
+  }
+  EXPECT_LE(heldWrites, 4) << "a due frame is noticed within a few held writes";
+  EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen());
+  EXPECT_LE(s.held.display.WriteCalls(), 4) << "one write a field";
+  EXPECT_EQ(s.held.display.Flushes(), 1) << "the frame is shown at once";
+  const int writes = s.held.display.WriteCalls();
+  lines(100, 150);
+  EXPECT_EQ(s.held.display.WriteCalls(), writes);
+  s.pace = MemoryDisplay::Pace::kNow;
+  lines(150, 152);
+  EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen()) << "a display that takes every write, within a few";
+  const int drawn = s.held.display.WriteCalls();
+  lines(152, 153);
+  EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen());
+  EXPECT_GT(s.held.display.WriteCalls(), drawn) << "and then gets each as it comes";
+}
+
 }  // namespace
 // Texts are scanned for control bytes several bytes at a time; wherever a
 // control byte stands, printing the text whole must give what printing it
