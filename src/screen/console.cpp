@@ -47,6 +47,7 @@ void Console::Begin() {
   if (used_) return;
   used_ = true;
   toOutput_ = !toDisplay_;
+  toHeld_ = toDisplay_;
   display_.HideCursor();
   if (scrollAtFirstUse_) ScrollUp();
 }
@@ -111,6 +112,7 @@ PreparedField::PreparedField(std::string_view blanks, std::string_view text)
     : blanks_(blanks), text_(text), plain_(PlainRun(blanks, 0) == blanks.size() && PlainRun(text, 0) == text.size()) {
   printed_.append(blanks).append(kLineEnd, 2).append(text).append(kLineEnd, 2);
   if (text.size() <= blanks.size()) cells_.append(text).append(blanks.substr(text.size()));
+  cellsReady_ = plain_ && !cells_.empty() && cells_.size() == blanks.size();
   blanksInBlock_ = blanks.size() + 2 <= kWideBlockSize;
   if (blanksInBlock_) {
     std::memcpy(blanksBlock_, kLineEnd, 2);

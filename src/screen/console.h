@@ -48,6 +48,8 @@ class PreparedField {
   /// The display route's cells: the text, then the rest of the blanks; empty
   /// when the text is longer than the blanks.
   std::string cells_;
+  /// The cells are plain and as wide as the blanks.
+  bool cellsReady_ = false;
 };
 
 /// The text screen the program shows its progress on: a grid of cells with one
@@ -107,6 +109,19 @@ class Console {
         return;
       }
     }
+    // The display, where the field's slot holds it at this place already
+    // (placed there by a field no narrower, so it fits and does not scroll):
+    // the new cells go over the held ones.
+    if (toHeld_ && field.cellsReady_) {
+      HeldRun& run = held_[kFieldSlot];
+      if (run.row == row && run.column == column && field.cells_.size() <= run.size) {
+        CopyBytes(run.bytes, field.cells_.data(), field.cells_.size());
+        PaceHeldCells();
+        row_ = row + 1;
+        column_ = 1;
+        return;
+      }
+    }
     PrintFieldInGeneral(row, column, field);
   }
   /// The same as MoveCursor(lineRow, 1), PrintText(blanks, false),
@@ -129,6 +144,42 @@ class Console {
     const NumberCell* const cell = TabledNumber(number);
     return cell != nullptr && PrintLineFieldOnDisplay(lineRow, blanks, numberRow, numberColumn,
                                                       std::string_view(cell->text, cell->size), line);
+  }
+  /// HoldLineField where the slots of the line and of its length hold them
+  /// at these places already (placed there by a field as wide, with a length
+  /// no shorter): a line that fits goes over the held row, the length over
+  /// the held number, without a call. False, with nothing done, elsewhere.
+  bool HoldLineFieldInPlace(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn, float number,
+                            std::string_view line) {
+    if (!toHeld_ || !blanks.rowReady_ || line.size() > blanks.blanks_.size()) return false;
+    HeldRun& lineRun = held_[kLineSlot];
+    HeldRun& numberRun = held_[kNumberSlot];
+    if (lineRun.row != lineRow || lineRun.column != 1 || lineRun.size != blanks.blanks_.size() ||
+        numberRun.row != numberRow || numberRun.column != numberColumn) {
+      return false;
+    }
+    const NumberCell* const cell =
+        line.size() < kTabledNumbers && number == static_cast<float>(static_cast<std::uint32_t>(line.size()))
+            ? &kNumberCells[line.size()]
+            : TabledNumber(number);
+    if (cell == nullptr || cell->size > numberRun.size) return false;
+    // A control byte leaves the slot dropped: the separate prints that take
+    // the line then cover the whole row with their blanks.
+    if (!CopyPlain(lineRun.bytes, line.data(), line.size())) {
+      lineRun.size = 0;
+      return false;
+    }
+    CopyBytes(lineRun.bytes + line.size(), blanks.blanks_.data() + line.size(), blanks.blanks_.size() - line.size());
+    // The number's 3 to 8 bytes as two copies that overlap; what the slot
+    // holds beyond them stays, as writing a shorter number over it leaves it.
+    const std::size_t size = cell->size;
+    const std::size_t half = size >= 4 ? 4 : 2;
+    std::memcpy(numberRun.bytes, cell->text, half);
+    std::memcpy(numberRun.bytes + size - half, cell->text + size - half, half);
+    PaceHeldCells();
+    row_ = lineRow;
+    column_ = 1 + static_cast<int>(line.size());
+    return true;
   }
   /// PrintLineField where it takes no call: on standard output at the start
   /// of a row (behind a status field), blanks as wide as a row, a short
@@ -264,6 +315,8 @@ class Console {
   bool used_ = false;
   /// Used, and printing to standard output: where the fused fields may put their bytes.
   bool toOutput_ = false;
+  /// Used, and drawing on the display: where the fields may be held back.
+  bool toHeld_ = false;
   std::int64_t outputColumn_ = 1;  ///< redirected route only; may pass the row's end
   /// Runs of cells held back (none when its size is 0), none overlapping
   /// another, so that the order they are drawn in does not matter.

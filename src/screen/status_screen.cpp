@@ -106,7 +106,10 @@ void StatusScreen::ShowLine(float lineLength, std::string_view currentLine) {
 void StatusScreen::ShowLineInGeneral(float lineLength, std::string_view currentLine) {
   if (lineFits_) {
     NoteCall(CallSite::kLineTextPrint);
-    if (console_.HoldLineField(kLineRow, lineField_, kFieldRow, kLengthColumn, lineLength, currentLine)) return;
+    if (console_.HoldLineFieldInPlace(kLineRow, lineField_, kFieldRow, kLengthColumn, lineLength, currentLine) ||
+        console_.HoldLineField(kLineRow, lineField_, kFieldRow, kLengthColumn, lineLength, currentLine)) {
+      return;
+    }
     console_.PrintLineField(kLineRow, lineField_, kFieldRow, kLengthColumn, lineLength, currentLine);
     return;
   }
