@@ -23,13 +23,11 @@ class ByteSink {
   /// Where `count` bytes (at least 1) may be put now, as if written, or null
   /// when they must go through Write (they do not fit, or the sink lends
   /// nothing). The bytes count once Commit is given the end of what was put.
-  char* Room(std::size_t count) {
-    // A sink that lends nothing has both ends null, and no count fits between them.
-    return count <= static_cast<std::size_t>(end_ - next_) ? next_ : nullptr;
-  }
+  char* Room(std::size_t count) { return HasRoom(count) ? next_ : nullptr; }
   void Commit(char* end) { next_ = end; }
   /// Whether Room(count) would lend, and where: for a caller that checks
-  /// first and then puts its bytes at Next() without testing a pointer.
+  /// first and then puts its bytes at Next() without testing a pointer. A
+  /// sink that lends nothing has both ends null, and no count fits between them.
   bool HasRoom(std::size_t count) const { return count <= static_cast<std::size_t>(end_ - next_); }
   char* Next() const { return next_; }
   /// Write, with the copy done here when the bytes fit.

@@ -31,24 +31,15 @@ bool WriteMayWait(int descriptor) {
 
 void WriteAllIgnoringFailure(int descriptor, const char* bytes, std::size_t count, bool mayWait) {
   const int savedErrno = errno;
-  // A regular file or /dev/null takes every byte at once and never waits.
-  while (!mayWait && count > 0) {
-    const ssize_t written = ::write(descriptor, bytes, count);
-    if (written > 0) {
-      bytes += written;
-      count -= static_cast<std::size_t>(written);
-    } else if (!(written < 0 && errno == EINTR)) {
-      count = 0;
-    }
-  }
   while (count > 0) {
     // A reader that stalls (a terminal that is not read, a pipe into a program
     // that stopped) keeps the write waiting; a request to terminate ends that
     // wait and the rest is dropped. A reader that takes the bytes gets them
     // all, also after a request, so a frame is not cut inside an escape
-    // sequence before the terminal is put back.
-    if (!bw::WaitUnlessStopped(descriptor, bw::ReadyFor::kWriting)) break;
-    const ssize_t written = ::write(descriptor, bytes, std::min(count, kWriteSlice));
+    // sequence before the terminal is put back. A regular file or /dev/null
+    // never waits and takes every byte at once.
+    if (mayWait && !bw::WaitUnlessStopped(descriptor, bw::ReadyFor::kWriting)) break;
+    const ssize_t written = ::write(descriptor, bytes, mayWait ? std::min(count, kWriteSlice) : count);
     if (written > 0) {
       bytes += written;
       count -= static_cast<std::size_t>(written);

@@ -58,29 +58,23 @@ void Console::ClearScreen() {
 }
 
 void Console::PrintNumber(float value) {
-  // Standard output and a small whole number: the number is plain and put
-  // as PrintToOutput would, behind a CR LF when it does not fit.
-  if (used_ && toDisplay_) {
-    // On the display a small whole number that fits on the cursor's row is
-    // held as PrintOnDisplay would hold it, in a slot of its own: a count
-    // printed at its place again and again, between texts printed elsewhere.
+  // A small whole number is plain. On the display, where it fits on the
+  // cursor's row, it is held as PrintOnDisplay would hold it, in a slot of
+  // its own: a count printed at its place again and again, between texts
+  // printed elsewhere. On standard output it is put as PrintToOutput would,
+  // behind a CR LF when it does not fit.
+  if (toHeld_ || toOutput_) {
     char small[16];
     const NumberCell* const cell = TabledNumber(value);
     const char* const text = cell != nullptr ? cell->text : small;
     const std::size_t size = cell != nullptr ? cell->size : SmallWholeNumberText(value, small);
-    if (size != 0 && size <= static_cast<std::size_t>(columns_ - (column_ - 1))) {
+    if (size != 0 && toHeld_ && size <= static_cast<std::size_t>(columns_ - (column_ - 1))) {
       HoldCells(kCountSlot, row_, column_, std::string_view(text, size), {});
       PaceHeldCells();
       column_ += static_cast<int>(size);
       return;
     }
-  }
-  if (toOutput_) {
-    char small[16];
-    const NumberCell* const cell = TabledNumber(value);
-    const char* const text = cell != nullptr ? cell->text : small;
-    const std::size_t size = cell != nullptr ? cell->size : SmallWholeNumberText(value, small);
-    if (size != 0) {
+    if (size != 0 && toOutput_) {
       const bool endFirst = static_cast<std::int64_t>(size) > columns_ - (outputColumn_ - 1) && outputColumn_ != 1;
       if (char* at = standardOutput_.Room(size + 2)) {
         if (endFirst) {

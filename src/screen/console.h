@@ -140,7 +140,7 @@ class Console {
   /// is due. False, with nothing done, anywhere else.
   bool HoldLineField(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn, float number,
                      std::string_view line) {
-    if (!used_ || !toDisplay_) return false;
+    if (!toHeld_) return false;
     const NumberCell* const cell = TabledNumber(number);
     return cell != nullptr && PrintLineFieldOnDisplay(lineRow, blanks, numberRow, numberColumn,
                                                       std::string_view(cell->text, cell->size), line);
@@ -158,10 +158,7 @@ class Console {
         numberRun.row != numberRow || numberRun.column != numberColumn) {
       return false;
     }
-    const NumberCell* const cell =
-        line.size() < kTabledNumbers && number == static_cast<float>(static_cast<std::uint32_t>(line.size()))
-            ? &kNumberCells[line.size()]
-            : TabledNumber(number);
+    const NumberCell* const cell = LengthCell(number, line.size());
     if (cell == nullptr || cell->size > numberRun.size) return false;
     // A control byte leaves the slot dropped: the separate prints that take
     // the line then cover the whole row with their blanks.
@@ -192,12 +189,7 @@ class Console {
         static_cast<std::int64_t>(blanks.blanks_.size()) != columns_) {
       return false;
     }
-    // The length is nearly always that of the line shown, whose count is
-    // quicker to look up than the number is to check.
-    const NumberCell* const cell =
-        line.size() < kTabledNumbers && number == static_cast<float>(static_cast<std::uint32_t>(line.size()))
-            ? &kNumberCells[line.size()]
-            : TabledNumber(number);
+    const NumberCell* const cell = LengthCell(number, line.size());
     if (cell == nullptr) return false;
     const std::size_t size = cell->size;
     const bool endBeforeLine = static_cast<std::int64_t>(line.size()) > columns_ - static_cast<std::int64_t>(size);
@@ -250,12 +242,13 @@ class Console {
   bool PrintFieldOnDisplay(int row, int column, const PreparedField& field);
   bool PrintWrappedLineFieldOnDisplay(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn,
                                       std::string_view number, std::string_view line);
+  /// The rows a line field may hold: its own and those a long line runs on to.
+  static constexpr int kWrappedRows = 4;
   /// Cells a later write of the same place replaces, held back while the
   /// display's pace allows; any other operation on the display draws them
-  /// first. Each fused field holds its cells in a slot of its own, and a
-  /// plain text that fits where it is printed in one more.
-  /// The line field's row and the rows a long line runs on to follow each other.
-  static constexpr int kWrappedRows = 4;
+  /// first. Each fused field holds its cells in a slot of its own (the line
+  /// field one a row, in slots that follow each other), the count of lines
+  /// left out in one, and a plain text that fits where it is printed in one more.
   enum HeldSlot {
     kFieldSlot,
     kNumberSlot,

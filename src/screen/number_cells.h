@@ -46,4 +46,13 @@ inline const NumberCell* TabledNumber(float value) {
   return &kNumberCells[whole];
 }
 
+/// TabledNumber for the length of a line field, which is nearly always the
+/// count of the line shown: that count is quicker to look up than the number
+/// is to check.
+inline const NumberCell* LengthCell(float length, std::size_t lineSize) {
+  return lineSize < kTabledNumbers && length == static_cast<float>(static_cast<std::uint32_t>(lineSize))
+             ? &kNumberCells[lineSize]
+             : TabledNumber(length);
+}
+
 }  // namespace bw

@@ -1,6 +1,5 @@
 #include "screen/plain_copy.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -48,19 +47,8 @@ std::size_t PlainRun(std::string_view text, std::size_t from) {
   return (offset == kStep ? size : last + offset) - from;
 }
 
-// Copies `count` bytes to `to` eight at a time, and tells whether none was a
-// control byte; the copy is of no use when one was. The last step takes the
-// last eight bytes again rather than one at a time.
 bool CopyPlainInWords(char* to, const char* from, std::size_t count) {
   constexpr std::size_t kStep = sizeof(std::uint64_t);
-  if (count < kStep) {
-    unsigned char low = 0xFF;
-    for (std::size_t i = 0; i < count; ++i) {
-      to[i] = from[i];
-      low = std::min(low, static_cast<unsigned char>(from[i]));
-    }
-    return low >= 0x20;
-  }
   std::uint64_t marks = 0;
   std::uint64_t word;
   std::uint64_t next;

@@ -26,7 +26,8 @@ constexpr std::uint64_t ControlBytesIn(std::uint64_t word) {
   return (word - kOnes * 0x20) & ~word & (kOnes * 0x80);
 }
 
-/// CopyPlain eight bytes a step, the last step taking the last eight again.
+/// CopyPlain of eight bytes or more, eight a step, the last step taking the
+/// last eight again: where SSE2 is missing, for sixteen or more.
 bool CopyPlainInWords(char* to, const char* from, std::size_t count);
 
 /// Copies `count` bytes to `to` and tells whether none was a control byte;
