@@ -16,7 +16,9 @@
 #include "output/byte_sink.h"
 #include "process/process.h"
 #include "run/stripping_pass.h"
+#include "run/stripping_pass_loop.h"
 #include "screen/console.h"
+#include "screen/status_screen.h"
 #include "textfile/text_files.h"
 
 namespace bw {
@@ -36,7 +38,14 @@ class Frame {
     inputIsConsole_ = parts_.process.StandardInputIsConsole();
     parts_.process.SwitchBreakCheckingOff();
     try {
-      RunStrippingPass(parts_.files, parts_.statusView);
+      // The program's own status screen takes the pass's loop made for it,
+      // in which the fields shown for every line are no calls; any other
+      // view goes through StatusView.
+      if (auto* const screen = dynamic_cast<StatusScreen*>(&parts_.statusView)) {
+        RunStrippingPassOn(parts_.files, *screen);
+      } else {
+        RunStrippingPass(parts_.files, parts_.statusView);
+      }
     } catch (const RunError& error) {
       Report(error);
     } catch (const Termination& termination) {

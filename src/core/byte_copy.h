@@ -31,4 +31,25 @@ inline void CopyBytes(char* to, const char* from, std::size_t count) {
   if (count != 0) std::memcpy(to, from, count);
 }
 
+/// CopyBytes for a line's bytes, whose count changes from line to line: up
+/// to a row or so in six steps whatever the count, each step past the end
+/// taking the last sixteen again. A loop would end after a number of steps
+/// that the processor cannot guess.
+inline void CopyLineBytes(char* to, const char* from, std::size_t count) {
+#if defined(__SSE2__)
+  constexpr std::size_t kStep = 16;
+  constexpr std::size_t kFixedSteps = 6;
+  if (count >= kStep && count <= kFixedSteps * kStep) {
+    const std::size_t last = count - kStep;
+    for (std::size_t step = 0; step < kFixedSteps * kStep; step += kStep) {
+      const std::size_t at = step < last ? step : last;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+    }
+    return;
+  }
+#endif
+  CopyBytes(to, from, count);
+}
+
 }  // namespace bw

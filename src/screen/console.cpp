@@ -64,10 +64,9 @@ void Console::PrintNumber(float value) {
   // printed elsewhere. On standard output it is put as PrintToOutput would,
   // behind a CR LF when it does not fit.
   if (toHeld_ || toOutput_) {
-    char small[16];
     const NumberCell* const cell = TabledNumber(value);
-    const char* const text = cell != nullptr ? cell->text : small;
-    const std::size_t size = cell != nullptr ? cell->size : SmallWholeNumberText(value, small);
+    const char* const text = cell != nullptr ? cell->text : countText_;
+    const std::size_t size = cell != nullptr ? cell->size : CountText(value);
     if (size != 0 && toHeld_ && size <= static_cast<std::size_t>(columns_ - (column_ - 1))) {
       HoldCells(kCountSlot, row_, column_, std::string_view(text, size), {});
       PaceHeldCells();
@@ -89,6 +88,33 @@ void Console::PrintNumber(float value) {
     }
   }
   PrintNumberInGeneral(value);
+}
+
+std::size_t Console::CountText(float value) {
+  // The text of a whole number below 10,000,000 is the sign's blank, the
+  // digits and a blank; one more than a positive number steps its last digit
+  // on, carrying over the nines, and a carry out of the first digit makes
+  // the number one digit longer.
+  if (countSize_ != 0 && countValue_ > 0.0f && value == countValue_ + 1.0f && value < 10000000.0f) {
+    char* digit = countText_ + countSize_ - 2;
+    while (*digit == '9') *digit-- = '0';
+    if (*digit == ' ') {
+      countText_[1] = '1';
+      countText_[countSize_ - 1] = '0';
+      countText_[countSize_] = ' ';
+      ++countSize_;
+    } else {
+      ++*digit;
+    }
+    countValue_ = value;
+    return countSize_;
+  }
+  // Equal values give equal texts; a NaN never equals.
+  if (countSize_ == 0 || value != countValue_) {
+    countSize_ = SmallWholeNumberText(value, countText_);
+    countValue_ = value;
+  }
+  return countSize_;
 }
 
 void Console::PrintNumberInGeneral(float value) {

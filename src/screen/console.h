@@ -97,12 +97,16 @@ class Console {
     // Standard output with room in its buffer for the whole block: one copy
     // of fixed size, inline, for the field shown twice or more a line.
     if (toOutput_ && field.inBlock_) {
-      const bool endFirst =
-          outputColumn_ != 1 && static_cast<std::int64_t>(field.blanks_.size()) > columns_ - (outputColumn_ - 1);
+      // Whether the blanks need an end of line first depends on the length
+      // of the line before, which varies from line to line: it is worked out
+      // as a number, with no branch to guess.
+      const std::size_t endFirst =
+          static_cast<std::size_t>(outputColumn_ != 1) &
+          static_cast<std::size_t>(static_cast<std::int64_t>(field.blanks_.size()) > columns_ - (outputColumn_ - 1));
       if (standardOutput_.HasRoom(PreparedField::kBlockSize)) {
         char* const at = standardOutput_.Next();
-        std::memcpy(at, endFirst ? field.block_ : field.block_ + 2, PreparedField::kBlockSize - 2);
-        standardOutput_.Commit(at + field.printed_.size() + (endFirst ? 2 : 0));
+        std::memcpy(at, field.block_ + 2 - 2 * endFirst, PreparedField::kBlockSize - 2);
+        standardOutput_.Commit(at + field.printed_.size() + 2 * endFirst);
         outputColumn_ = 1;
         row_ = row;
         column_ = column;
@@ -160,19 +164,26 @@ class Console {
     }
     const NumberCell* const cell = LengthCell(number, line.size());
     if (cell == nullptr || cell->size > numberRun.size) return false;
-    // A control byte leaves the slot dropped: the separate prints that take
+    // The whole row of blanks in fixed steps, then the line over them. A
+    // control byte leaves the slot dropped: the separate prints that take
     // the line then cover the whole row with their blanks.
+    CopyBlock<PreparedField::kWideBlockSize>(lineRun.bytes, blanks.rowBlock_);
     if (!CopyPlain(lineRun.bytes, line.data(), line.size())) {
       lineRun.size = 0;
       return false;
     }
-    CopyBytes(lineRun.bytes + line.size(), blanks.blanks_.data() + line.size(), blanks.blanks_.size() - line.size());
     // The number's 3 to 8 bytes as two copies that overlap; what the slot
     // holds beyond them stays, as writing a shorter number over it leaves it.
+    // Copies of a size known here are a move each, where a size worked out
+    // at run time would call memcpy.
     const std::size_t size = cell->size;
-    const std::size_t half = size >= 4 ? 4 : 2;
-    std::memcpy(numberRun.bytes, cell->text, half);
-    std::memcpy(numberRun.bytes + size - half, cell->text + size - half, half);
+    if (size >= 4) {
+      std::memcpy(numberRun.bytes, cell->text, 4);
+      std::memcpy(numberRun.bytes + size - 4, cell->text + size - 4, 4);
+    } else {
+      std::memcpy(numberRun.bytes, cell->text, 2);
+      std::memcpy(numberRun.bytes + size - 2, cell->text + size - 2, 2);
+    }
     PaceHeldCells();
     row_ = lineRow;
     column_ = 1 + static_cast<int>(line.size());
@@ -192,18 +203,22 @@ class Console {
     const NumberCell* const cell = LengthCell(number, line.size());
     if (cell == nullptr) return false;
     const std::size_t size = cell->size;
-    const bool endBeforeLine = static_cast<std::int64_t>(line.size()) > columns_ - static_cast<std::int64_t>(size);
+    // Whether the line goes behind a CR LF, as a number with no branch to
+    // guess: the CR LF is put behind the number in any case, and a line that
+    // fits behind the number covers it.
+    const std::size_t endBeforeLine =
+        static_cast<std::size_t>(static_cast<std::int64_t>(line.size()) > columns_ - static_cast<std::int64_t>(size));
     if (!standardOutput_.HasRoom(PreparedField::kWideBlockSize + sizeof cell->text + 2 + line.size())) return false;
     char* const at = standardOutput_.Next();
     CopyBlock<PreparedField::kWideBlockSize>(at, blanks.rowBlock_);
     char* const numberAt = at + blanks.blanks_.size() + 2;
     std::memcpy(numberAt, cell->text, sizeof cell->text);
     char* const numberEnd = numberAt + size;
-    char* const lineAt = endBeforeLine ? numberEnd + 2 : numberEnd;
+    std::memcpy(numberEnd, "\r\n", 2);
+    char* const lineAt = numberEnd + 2 * endBeforeLine;
     if (!CopyPlain(lineAt, line.data(), line.size())) return false;
-    if (endBeforeLine) std::memcpy(numberEnd, "\r\n", 2);
     standardOutput_.Commit(lineAt + line.size());
-    outputColumn_ = (endBeforeLine ? 1 : 1 + static_cast<std::int64_t>(size)) + static_cast<std::int64_t>(line.size());
+    outputColumn_ = 1 + static_cast<std::int64_t>(size * (1 - endBeforeLine) + line.size());
     row_ = lineRow;
     column_ = 1;
     return true;
@@ -232,6 +247,9 @@ class Console {
   void PrintLineFieldInGeneral(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn, float number,
                                std::string_view line);
   void PrintNumberInGeneral(float value);
+  /// The text PrintNumber shows for `value` beyond the table, in countText_,
+  /// and its length; 0 where SmallWholeNumberText gives none.
+  std::size_t CountText(float value);
   // Out of line, so that the fused path saves no registers for it.
   [[gnu::noinline]] void PrintLineFieldCallByCall(int lineRow, std::string_view blanks, int numberRow, int numberColumn,
                                                   float number, std::string_view line);
@@ -328,6 +346,12 @@ class Console {
   float lastLineNumber_ = 0.0f;
   std::size_t lastLineNumberSize_ = 0;
   char lastLineNumberText_[16] = {};
+  /// The text of the last number PrintNumber showed beyond the table, made
+  /// by SmallWholeNumberText (empty where it gives none): the count of lines
+  /// left out rises by one from one print to the next.
+  float countValue_ = 0.0f;
+  std::size_t countSize_ = 0;
+  char countText_[16] = {};
 };
 
 /// Writes the text of PrintNumber (NumberText and one blank) for a whole

@@ -38,6 +38,23 @@ inline bool CopyPlain(char* to, const char* from, std::size_t count) {
   // byte seen is kept, and the text is plain when it is 0x20 or above. The
   // last step takes the last sixteen again.
   constexpr std::size_t kWideStep = 16;
+  // A line of a row or so, in six steps whatever its length: each step past
+  // the end takes the last sixteen again. A loop would end after a number
+  // of steps that changes from line to line, which the processor cannot
+  // guess.
+  constexpr std::size_t kFixedSteps = 6;
+  if (count >= kWideStep && count <= kFixedSteps * kWideStep) {
+    const std::size_t last = count - kWideStep;
+    __m128i lowest = _mm_set1_epi8(static_cast<char>(0xFF));
+    for (std::size_t step = 0; step < kFixedSteps * kWideStep; step += kWideStep) {
+      const std::size_t at = step < last ? step : last;
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), bytes);
+      lowest = _mm_min_epu8(lowest, bytes);
+    }
+    const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(lowest, _mm_set1_epi8(0x1F)), lowest);
+    return _mm_movemask_epi8(controls) == 0;
+  }
   if (count >= kWideStep) {
     __m128i lowest = _mm_set1_epi8(static_cast<char>(0xFF));
     std::size_t at = 0;

@@ -19,10 +19,7 @@ constexpr std::size_t kStatusWidth = 20;
 constexpr std::size_t kLineWidth = 80;
 
 // Where each field and label stands; the screen is laid out for 80 by 25.
-constexpr int kFieldRow = 6;
-constexpr int kLineRow = 8;
 constexpr int kSummaryRow = 15;
-constexpr int kStatusColumn = 10;
 constexpr int kLengthColumn = 43;
 constexpr int kFoundColumn = 67;
 
@@ -74,15 +71,6 @@ void StatusScreen::ShowFrame() {
 // would have left it. Elsewhere each call goes on its own, so that a failure
 // names its own call.
 
-void StatusScreen::ShowStatus(Step step) {
-  if (statusFits_) {
-    NoteCall(CallSite::kStatusWordPrint);
-    console_.PrintField(kFieldRow, kStatusColumn, *statusFieldOf_[static_cast<std::size_t>(step)]);
-    return;
-  }
-  ShowStatusCallByCall(step);
-}
-
 void StatusScreen::ShowStatusCallByCall(Step step) {
   const std::string_view statusWord = StepWord(step);
   NoteCall(CallSite::kStatusBlankMove);
@@ -93,14 +81,6 @@ void StatusScreen::ShowStatusCallByCall(Step step) {
   console_.MoveCursor(kFieldRow, kStatusColumn);
   NoteCall(CallSite::kStatusWordPrint);
   console_.PrintText(statusWord, true);
-}
-
-void StatusScreen::ShowLine(float lineLength, std::string_view currentLine) {
-  if (lineFits_) {
-    NoteCall(CallSite::kLineTextPrint);
-    if (console_.PrintLineFieldAtRowStart(kLineRow, lineField_, lineLength, currentLine)) return;
-  }
-  ShowLineInGeneral(lineLength, currentLine);
 }
 
 void StatusScreen::ShowLineInGeneral(float lineLength, std::string_view currentLine) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/call_site.h"
 #include "run/status_view.h"
 #include "screen/console.h"
 
@@ -17,12 +18,32 @@ class StatusScreen final : public StatusView {
   explicit StatusScreen(Console& console);
 
   void ShowFrame() override;
-  void ShowStatus(Step step) override;
-  void ShowLine(float lineLength, std::string_view currentLine) override;
+  // Inline, so that a pass run on this screen itself takes the fused
+  // fields without a call.
+  void ShowStatus(Step step) override {
+    if (statusFits_) {
+      NoteCall(CallSite::kStatusWordPrint);
+      console_.PrintField(kFieldRow, kStatusColumn, *statusFieldOf_[static_cast<std::size_t>(step)]);
+      return;
+    }
+    ShowStatusCallByCall(step);
+  }
+  void ShowLine(float lineLength, std::string_view currentLine) override {
+    if (lineFits_) {
+      NoteCall(CallSite::kLineTextPrint);
+      if (console_.PrintLineFieldAtRowStart(kLineRow, lineField_, lineLength, currentLine)) return;
+    }
+    ShowLineInGeneral(lineLength, currentLine);
+  }
   void ShowDeleted(float linesDeleted) override;
   void ShowSummary(float linesRead, float linesDeleted) override;
 
  private:
+  // Where the status field and the line field stand; the screen is laid out for 80 by 25.
+  static constexpr int kFieldRow = 6;
+  static constexpr int kLineRow = 8;
+  static constexpr int kStatusColumn = 10;
+
   // The separate Console calls, each noted, for a console where a field's
   // place may fail. Kept out of line, so that the fused path, taken for
   // every line, saves no registers for them.

@@ -116,7 +116,7 @@ class TextFiles {
       ++file->linesWritten;
       file->bytesHanded += line.size() + 2;
       char* const at = file->ioBuffer.data() + file->bufferCount;
-      CopyBytes(at, line.data(), line.size());
+      CopyLineBytes(at, line.data(), line.size());
       at[line.size()] = '\r';
       at[line.size() + 1] = '\n';
       file->bufferCount += line.size() + 2;

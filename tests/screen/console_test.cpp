@@ -598,6 +598,45 @@ TEST(ConsoleRedirected, ClearingAndPlacingStillActOnTheDisplay) {
   EXPECT_EQ(CursorOf(r.console, r.display), (CellPosition{16, 4}));
 }
 
+// A count printed again and again, as the count of lines left out is, shows
+// on both routes what the text of each value printed on its own shows: the
+// digits carried over when it rises by one, its length growing at a carry
+// out of the first digit, the exponent form from 10,000,000 on, and values
+// that do not rise by one.
+TEST(Console, ACountShowsTheTextOfEachValue) {
+  std::vector<float> values;
+  for (float v : {1020.0f, 1098.0f, 9997.0f, 99998.0f, 999997.0f, 9999997.0f}) {
+    for (int step = 0; step < 4; ++step) values.push_back(v + static_cast<float>(step));
+  }
+  for (float v : {10000001.0f, 1500.0f, 1500.0f, 1499.0f, -2000.0f, -1999.0f, -1998.0f, 2000.5f, 2001.5f, 123456.0f,
+                  16777216.0f, 16777216.0f, -0.0f, 3000.0f, 3001.0f}) {
+    values.push_back(v);
+  }
+  for (const bool toDisplay : {false, true}) {
+    SCOPED_TRACE(toDisplay ? "on the display" : "on standard output");
+    MemoryDisplay display;
+    MemoryByteSink sink;
+    Console console{display, sink, toDisplay};
+    MemoryDisplay expectedDisplay;
+    MemoryByteSink expectedSink;
+    Console expected{expectedDisplay, expectedSink, toDisplay};
+    for (const float value : values) {
+      SCOPED_TRACE(NumberText(value));
+      console.MoveCursor(6, 67);
+      console.PrintNumber(value);
+      expected.MoveCursor(6, 67);
+      expected.PrintText(NumberText(value) + " ", false);
+      EXPECT_EQ(console.Cursor(), expected.Cursor());
+      if (toDisplay) {
+        EXPECT_EQ(display.Row(6), expectedDisplay.Row(6));
+      }
+    }
+    console.EndConsole();
+    expected.EndConsole();
+    EXPECT_EQ(sink.Bytes(), expectedSink.Bytes());
+  }
+}
+
 TEST(ConsoleRedirected, FlushedBeforeBypassAndAtTheEnd) {
   Redirected r;
   r.console.PrintText("ab", false);

@@ -14,7 +14,7 @@ namespace {
 // highest, 0x00 and 0x1F) or none, and bytes with the top bit set, which an
 // unsigned compare must not take for control bytes.
 TEST(PlainCopy, CopiesEveryByteAndFindsAnyControlByte) {
-  for (std::size_t count = 0; count <= 70; ++count) {
+  for (std::size_t count = 0; count <= 130; ++count) {
     std::string plain;
     for (std::size_t i = 0; i < count; ++i) plain += static_cast<char>(i % 3 == 0 ? 0xE9 : 'a' + i % 26);
     std::vector<std::pair<std::string, bool>> texts = {{plain, true}};
