@@ -123,10 +123,12 @@ std::string PickLine(FuzzedDataProvider& input) {
                        static_cast<char>(input.ConsumeIntegralInRange<int>(0x20, 0x7E)));
   }
   std::string line = input.ConsumeRandomLengthString(120);
-  // Mostly plain text, which takes the fused paths.
+  // Mostly plain text, which takes the fused paths; some with tabs, which
+  // the held line field takes too where they keep the line on its row.
   if (input.ConsumeBool()) {
+    const bool tabs = input.ConsumeBool();
     for (char& byte : line) {
-      if (static_cast<unsigned char>(byte) < 0x20) byte = static_cast<char>(byte + 0x40);
+      if (static_cast<unsigned char>(byte) < 0x20) byte = tabs ? '\t' : static_cast<char>(byte + 0x40);
     }
   }
   return line;

@@ -117,6 +117,25 @@ std::size_t Console::CountText(float value) {
   return countSize_;
 }
 
+std::size_t Console::TabbedLineCells(char* cells, std::string_view line, std::size_t width) const {
+  if (width > static_cast<std::size_t>(columns_)) return kDoesNotFit;
+  std::size_t column = 0;  // the cells covered so far
+  for (const char byte : line) {
+    if (byte == '\t') {
+      // Blanks to the next tab stop, at least one; a full row would wrap first.
+      constexpr auto kStops = static_cast<std::size_t>(kTabWidth);
+      const std::size_t stop = (column / kStops + 1) * kStops;
+      if (stop > width) return kDoesNotFit;
+      std::memset(cells + column, ' ', stop - column);
+      column = stop;
+    } else {
+      if (IsControl(byte) || column == width) return kDoesNotFit;
+      cells[column++] = byte;
+    }
+  }
+  return column;
+}
+
 void Console::PrintNumberInGeneral(float value) {
   char small[16] = {};
   if (const std::size_t size = SmallWholeNumberText(value, small)) {

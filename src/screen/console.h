@@ -168,9 +168,15 @@ class Console {
     // control byte leaves the slot dropped: the separate prints that take
     // the line then cover the whole row with their blanks.
     CopyBlock<PreparedField::kWideBlockSize>(lineRun.bytes, blanks.rowBlock_);
+    std::size_t lineEnd = line.size();
     if (!CopyPlain(lineRun.bytes, line.data(), line.size())) {
-      lineRun.size = 0;
-      return false;
+      // A tab is blanks to the next tab stop: a line whose only control
+      // bytes are tabs and that still fits goes over the held row as well.
+      lineEnd = TabbedLineCells(lineRun.bytes, line, blanks.blanks_.size());
+      if (lineEnd == kDoesNotFit) {
+        lineRun.size = 0;
+        return false;
+      }
     }
     // The number's 3 to 8 bytes as two copies that overlap; what the slot
     // holds beyond them stays, as writing a shorter number over it leaves it.
@@ -186,7 +192,7 @@ class Console {
     }
     PaceHeldCells();
     row_ = lineRow;
-    column_ = 1 + static_cast<int>(line.size());
+    column_ = 1 + static_cast<int>(lineEnd);
     return true;
   }
   /// PrintLineField where it takes no call: on standard output at the start
@@ -247,6 +253,13 @@ class Console {
   void PrintLineFieldInGeneral(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn, float number,
                                std::string_view line);
   void PrintNumberInGeneral(float value);
+  static constexpr std::size_t kDoesNotFit = static_cast<std::size_t>(-1);
+  /// The cells that `line`, printed from column 1 of a row, leaves in its
+  /// first `width` cells (at most the row's), its tabs turned into blanks to
+  /// the next tab stop as a print turns them, written to `cells`; gives the
+  /// count of cells it covers, or kDoesNotFit where a control byte other
+  /// than a tab comes or the line would reach past `width`.
+  std::size_t TabbedLineCells(char* cells, std::string_view line, std::size_t width) const;
   /// The text PrintNumber shows for `value` beyond the table, in countText_,
   /// and its length; 0 where SmallWholeNumberText gives none.
   std::size_t CountText(float value);

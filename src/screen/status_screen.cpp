@@ -20,7 +20,6 @@ constexpr std::size_t kLineWidth = 80;
 
 // Where each field and label stands; the screen is laid out for 80 by 25.
 constexpr int kSummaryRow = 15;
-constexpr int kLengthColumn = 43;
 constexpr int kFoundColumn = 67;
 
 }  // namespace

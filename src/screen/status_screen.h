@@ -31,7 +31,10 @@ class StatusScreen final : public StatusView {
   void ShowLine(float lineLength, std::string_view currentLine) override {
     if (lineFits_) {
       NoteCall(CallSite::kLineTextPrint);
-      if (console_.PrintLineFieldAtRowStart(kLineRow, lineField_, lineLength, currentLine)) return;
+      if (console_.PrintLineFieldAtRowStart(kLineRow, lineField_, lineLength, currentLine) ||
+          console_.HoldLineFieldInPlace(kLineRow, lineField_, kFieldRow, kLengthColumn, lineLength, currentLine)) {
+        return;
+      }
     }
     ShowLineInGeneral(lineLength, currentLine);
   }
@@ -43,6 +46,7 @@ class StatusScreen final : public StatusView {
   static constexpr int kFieldRow = 6;
   static constexpr int kLineRow = 8;
   static constexpr int kStatusColumn = 10;
+  static constexpr int kLengthColumn = 43;
 
   // The separate Console calls, each noted, for a console where a field's
   // place may fail. Kept out of line, so that the fused path, taken for

@@ -863,6 +863,66 @@ TEST(ConsoleHeldCells, ALineOverSeveralRowsLeavesWhatTheSeparateCallsLeave) {
   }
 }
 
+// A line whose tabs keep it on its row goes over the held row as the status
+// screen shows it, tabs turned into blanks to the next stop, and leaves the
+// cells and the cursor that the separate calls leave; a tab where the row is
+// full, a line that the tabs take past the row and any other control byte
+// take the separate calls.
+TEST(ConsoleHeldCells, ALineWithTabsLeavesWhatTheSeparateCallsLeave) {
+  static const PreparedField blanks(std::string(80, ' '), "");
+  const auto inPlace = [](Console& c, float length, std::string_view line) {
+    if (!c.HoldLineFieldInPlace(8, blanks, 6, 43, length, line)) c.PrintLineField(8, blanks, 6, 43, length, line);
+  };
+  const auto separately = [](Console& c, float length, std::string_view line) {
+    c.MoveCursor(8, 1);
+    c.PrintText(std::string(80, ' '), false);
+    c.MoveCursor(6, 43);
+    c.PrintNumber(length);
+    c.MoveCursor(8, 1);
+    c.PrintText(line, false);
+  };
+  struct Case {
+    const char* name;
+    std::string line;
+    bool held;
+  };
+  const std::vector<Case> cases = {
+      {"a tab first", "\tx", true},
+      {"tabs between words", "ab\tcd\t\tef", true},
+      {"a tab on a stop", "abcdefgh\tij", true},
+      {"ten tabs fill the row", std::string(10, '\t'), true},
+      {"a tab from the last column", Letters(79) + "\t", true},
+      {"a tab on a full row", Letters(80) + "\t", false},
+      {"eleven tabs run past the row", std::string(11, '\t'), false},
+      {"a letter behind a tab that ends the row", Letters(75) + "\tx", false},
+      {"a bell beside a tab", "a\tb\a", false},
+  };
+  for (const Case& c : cases) {
+    for (const bool thenShort : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (thenShort ? ", then a short line" : ""));
+      HeldAndWritten s;
+      FillWithDots(s.held.display);
+      FillWithDots(s.written.display);
+      // The row and the length held first by a plain line, as every line but the first finds them.
+      const std::string first = Letters(60);
+      inPlace(s.held.console, 60, first);
+      separately(s.written.console, 60, first);
+      const int writesBefore = s.held.display.WriteCalls();
+      inPlace(s.held.console, static_cast<float>(c.line.size()), c.line);
+      separately(s.written.console, static_cast<float>(c.line.size()), c.line);
+      EXPECT_EQ(s.held.display.WriteCalls() == writesBefore, c.held) << "held, not written";
+      EXPECT_EQ(s.held.console.Cursor(), s.written.console.Cursor());
+      if (thenShort) {
+        inPlace(s.held.console, 5, "short");
+        separately(s.written.console, 5, "short");
+        EXPECT_EQ(s.held.console.Cursor(), s.written.console.Cursor());
+      }
+      s.Both([](Console& console) { console.EndConsole(); });
+      EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen());
+    }
+  }
+}
+
 // While no frame is due the latest value of each field is all that is kept;
 // when one is, what is held is drawn and shown at once.
 TEST(ConsoleHeldCells, DrawnAndShownWhenAFrameIsDue) {
