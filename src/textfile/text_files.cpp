@@ -111,40 +111,45 @@ void TextFiles::ReadLine(int fileNumber, std::string& line) {
 
 std::string_view TextFiles::NextLineInGeneral(int fileNumber) {
   TextFile& file = FileToRead(fileNumber);
+  const char* const buffer = file.ioBuffer.data();
+  if (!file.dataEnded && file.bufferPosition < file.bufferCount &&
+      FindLineStop(buffer + file.bufferPosition, buffer + file.bufferCount, buffer + kBlockSize) ==
+          buffer + file.bufferCount) {
+    return NextLineAcrossBlocks(file);
+  }
+  GatherItem(fileSystem_, file, ItemKind::kLine, file.lineText);
+  return file.lineText;
+}
+
+std::string_view TextFiles::NextLineAcrossBlocks(TextFile& file) {
   // A line that runs on into the next block: the rest of this one, plain
   // (no CR, LF, NUL or Ctrl-Z), is its start; when the next block holds its
   // end as plainly, it is put together here, else gathered on from there.
   char* const buffer = file.ioBuffer.data();
-  if (!file.dataEnded && file.bufferPosition < file.bufferCount &&
-      FindLineStop(buffer + file.bufferPosition, buffer + file.bufferCount, buffer + kBlockSize) ==
-          buffer + file.bufferCount) {
-    std::string& line = file.lineText;
-    try {
-      line.assign(buffer + file.bufferPosition, file.bufferCount - file.bufferPosition);
-      // Room for a line end in the next block as well, so that the append below cannot fail.
-      line.reserve(2 * kBlockSize);
-    } catch (const std::bad_alloc&) {
-      RaiseRunError(ErrorCode::kOutOfStringSpace, DetailOf(file));
-    }
-    file.bufferPosition = file.bufferCount;
-    if (!FillIfUsedUp(fileSystem_, file)) {
-      ++file.itemsRead;
-      return line;
-    }
-    const char* const stop = buffer + file.bufferCount;
-    const char* const end = FindLineStop(buffer, stop, buffer + kBlockSize);
-    if (end + 1 < stop && *end == '\r' && end[1] != '\x1A' &&
-        line.size() + static_cast<std::size_t>(end - buffer) <= kLongestItem) {
-      line.append(buffer, static_cast<std::size_t>(end - buffer));
-      file.bufferPosition = static_cast<std::size_t>(end - buffer) + (end[1] == '\n' ? 2 : 1);
-      ++file.itemsRead;
-      return line;
-    }
-    GatherRestOfLine(fileSystem_, file, line);
+  std::string& line = file.lineText;
+  try {
+    line.assign(buffer + file.bufferPosition, file.bufferCount - file.bufferPosition);
+    // Room for a line end in the next block as well, so that the append below cannot fail.
+    line.reserve(2 * kBlockSize);
+  } catch (const std::bad_alloc&) {
+    RaiseRunError(ErrorCode::kOutOfStringSpace, DetailOf(file));
+  }
+  file.bufferPosition = file.bufferCount;
+  if (!FillIfUsedUp(fileSystem_, file)) {
+    ++file.itemsRead;
     return line;
   }
-  GatherItem(fileSystem_, file, ItemKind::kLine, file.lineText);
-  return file.lineText;
+  const char* const stop = buffer + file.bufferCount;
+  const char* const end = FindLineStop(buffer, stop, buffer + kBlockSize);
+  if (end + 1 < stop && *end == '\r' && end[1] != '\x1A' &&
+      line.size() + static_cast<std::size_t>(end - buffer) <= kLongestItem) {
+    line.append(buffer, static_cast<std::size_t>(end - buffer));
+    file.bufferPosition = static_cast<std::size_t>(end - buffer) + (end[1] == '\n' ? 2 : 1);
+    ++file.itemsRead;
+    return line;
+  }
+  GatherRestOfLine(fileSystem_, file, line);
+  return line;
 }
 
 float TextFiles::ReadNumberItem(int fileNumber) {
@@ -276,9 +281,10 @@ TextFile& TextFiles::Enter(int fileNumber, FileMode mode, std::string fileName, 
 }
 
 TextFile& TextFiles::OpenFile(int fileNumber) {
-  const auto found = table_->openFiles.find(fileNumber);
-  if (found == table_->openFiles.end()) RaiseRunError(ErrorCode::kBadFileNameOrNumber);
-  return found->second;
+  // The index holds every open file, as the table does.
+  TextFile* const file = Find(fileNumber);
+  if (file == nullptr) RaiseRunError(ErrorCode::kBadFileNameOrNumber);
+  return *file;
 }
 
 TextFile& TextFiles::FileToRead(int fileNumber) {
@@ -325,7 +331,9 @@ std::optional<ErrorCode> TextFiles::WriteOut(TextFile& file, std::size_t count) 
   const std::size_t moved = std::min(written.count, count);
   file.bytesReached += moved;
   // What did reach the file leaves the buffer, so that it is not written twice.
-  std::memmove(file.ioBuffer.data(), file.ioBuffer.data() + moved, file.bufferCount - moved);
+  if (moved != file.bufferCount) {
+    std::memmove(file.ioBuffer.data(), file.ioBuffer.data() + moved, file.bufferCount - moved);
+  }
   file.bufferCount -= moved;
   if (moved == count) return std::nullopt;
   return RunErrorCodeFor(FileOperation::kWriteBlock, written.failure);

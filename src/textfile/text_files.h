@@ -98,6 +98,8 @@ class TextFiles {
         ++file->itemsRead;
         return {start, static_cast<std::size_t>(end - start)};
       }
+      // The rest of the block is plain: the line runs on into the next one.
+      if (end == stop && start != stop) return NextLineAcrossBlocks(*file);
     }
     return NextLineInGeneral(fileNumber);
   }
@@ -149,6 +151,9 @@ class TextFiles {
   }
   bool AtEndInGeneral(int fileNumber);
   std::string_view NextLineInGeneral(int fileNumber);
+  /// The line of a file open for reading whose data has not ended, where the
+  /// rest of its block (one byte or more) holds no CR, LF, NUL or Ctrl-Z.
+  std::string_view NextLineAcrossBlocks(TextFile& file);
   void WriteLineInGeneral(int fileNumber, std::string_view line);
 
   static WrittenNote WrittenNoteOf(const TextFile& file);
