@@ -59,10 +59,10 @@ inline void CopyBytes(char* to, const char* from, std::size_t count) {
   }
 }
 
-/// CopyBytes for a line's bytes, whose count changes from line to line: up
-/// to a row or so in six steps whatever the count, each step past the end
-/// taking the last sixteen again. A loop would end after a number of steps
-/// that the processor cannot guess.
+/// CopyBytes for a line's bytes, whose count changes from line to line: 16
+/// to 96 bytes in six steps whatever the count, each step past the end
+/// taking the last sixteen again (a loop would end after a number of steps
+/// that the processor cannot guess); other counts as CopyBytes copies them.
 inline void CopyLineBytes(char* to, const char* from, std::size_t count) {
 #if defined(__SSE2__)
   constexpr std::size_t kStep = 16;
