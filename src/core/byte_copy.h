@@ -9,6 +9,17 @@
 
 namespace bw {
 
+/// The first and the last `kSize` bytes of `count` (from kSize to 2 * kSize).
+template <std::size_t kSize>
+inline void CopyPair(char* to, const char* from, std::size_t count) {
+  char first[kSize];
+  char last[kSize];
+  std::memcpy(first, from, kSize);
+  std::memcpy(last, from + count - kSize, kSize);
+  std::memcpy(to, first, kSize);
+  std::memcpy(to + count - kSize, last, kSize);
+}
+
 /// memcpy for the few dozen bytes of a line, inline: sixteen a step where
 /// the processor has the steps for it, the last step taking the last sixteen
 /// again; shorter copies and other processors go to memcpy.
@@ -28,13 +39,30 @@ inline void CopyBytes(char* to, const char* from, std::size_t count) {
     return;
   }
 #endif
-  if (count != 0) std::memcpy(to, from, count);
+  if (count < 2) {
+    if (count == 1) *to = *from;
+    return;
+  }
+  if (count >= 16) {
+    std::memcpy(to, from, count);
+    return;
+  }
+  // Fewer than sixteen (a number's text, the last of a row): two moves of a
+  // size known here, which overlap, where memcpy of a count known only now
+  // would be a call.
+  if (count >= 8) {
+    CopyPair<8>(to, from, count);
+  } else if (count >= 4) {
+    CopyPair<4>(to, from, count);
+  } else {
+    CopyPair<2>(to, from, count);
+  }
 }
 
-/// CopyBytes for a line's bytes, whose count changes from line to line: up
-/// to a row or so in six steps whatever the count, each step past the end
-/// taking the last sixteen again. A loop would end after a number of steps
-/// that the processor cannot guess.
+/// CopyBytes for a line's bytes, whose count changes from line to line: 16
+/// to 96 bytes in six steps whatever the count, each step past the end
+/// taking the last sixteen again (a loop would end after a number of steps
+/// that the processor cannot guess); other counts as CopyBytes copies them.
 inline void CopyLineBytes(char* to, const char* from, std::size_t count) {
 #if defined(__SSE2__)
   constexpr std::size_t kStep = 16;

@@ -80,7 +80,7 @@ void Console::PrintNumber(float value) {
           std::memcpy(at, kLineEnd, 2);
           at += 2;
         }
-        std::memcpy(at, text, size);
+        CopyBytes(at, text, size);
         standardOutput_.Commit(at + size);
         outputColumn_ = (endFirst ? 1 : outputColumn_) + static_cast<std::int64_t>(size);
         return;

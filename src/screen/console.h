@@ -152,7 +152,9 @@ class Console {
   /// HoldLineField where the slots of the line and of its length hold them
   /// at these places already (placed there by a field as wide, with a length
   /// no shorter): a line that fits goes over the held row, the length over
-  /// the held number, without a call. False, with nothing done, elsewhere.
+  /// the held number, without a call; so does a line whose only control
+  /// bytes are tabs, where they keep it on the row. False elsewhere, with
+  /// nothing done but the line's slot dropped when the line is no such line.
   bool HoldLineFieldInPlace(int lineRow, const PreparedField& blanks, int numberRow, int numberColumn, float number,
                             std::string_view line) {
     if (!toHeld_ || !blanks.rowReady_ || line.size() > blanks.blanks_.size()) return false;

@@ -38,7 +38,7 @@ inline bool CopyPlain(char* to, const char* from, std::size_t count) {
   // byte seen is kept, and the text is plain when it is 0x20 or above. The
   // last step takes the last sixteen again.
   constexpr std::size_t kWideStep = 16;
-  // A line of a row or so, in six steps whatever its length: each step past
+  // A line of 16 to 96 bytes, in six steps whatever its length: each step past
   // the end takes the last sixteen again. A loop would end after a number
   // of steps that changes from line to line, which the processor cannot
   // guess.

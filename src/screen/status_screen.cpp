@@ -85,10 +85,8 @@ void StatusScreen::ShowStatusCallByCall(Step step) {
 void StatusScreen::ShowLineInGeneral(float lineLength, std::string_view currentLine) {
   if (lineFits_) {
     NoteCall(CallSite::kLineTextPrint);
-    if (console_.HoldLineFieldInPlace(kLineRow, lineField_, kFieldRow, kLengthColumn, lineLength, currentLine) ||
-        console_.HoldLineField(kLineRow, lineField_, kFieldRow, kLengthColumn, lineLength, currentLine)) {
-      return;
-    }
+    // ShowLine has tried the held row in place already.
+    if (console_.HoldLineField(kLineRow, lineField_, kFieldRow, kLengthColumn, lineLength, currentLine)) return;
     console_.PrintLineField(kLineRow, lineField_, kFieldRow, kLengthColumn, lineLength, currentLine);
     return;
   }
