@@ -180,17 +180,13 @@ class Console {
         return false;
       }
     }
-    // The number's 3 to 8 bytes as two copies that overlap; what the slot
-    // holds beyond them stays, as writing a shorter number over it leaves it.
-    // Copies of a size known here are a move each, where a size worked out
-    // at run time would call memcpy.
-    const std::size_t size = cell->size;
-    if (size >= 4) {
-      std::memcpy(numberRun.bytes, cell->text, 4);
-      std::memcpy(numberRun.bytes + size - 4, cell->text + size - 4, 4);
+    // The number's 3 to 8 bytes as two moves that overlap (CopyBytes would
+    // first ask which size class they are in); what the slot holds beyond
+    // them stays, as writing a shorter number over it leaves it.
+    if (cell->size >= 4) {
+      CopyPair<4>(numberRun.bytes, cell->text, cell->size);
     } else {
-      std::memcpy(numberRun.bytes, cell->text, 2);
-      std::memcpy(numberRun.bytes + size - 2, cell->text + size - 2, 2);
+      CopyPair<2>(numberRun.bytes, cell->text, cell->size);
     }
     PaceHeldCells();
     row_ = lineRow;

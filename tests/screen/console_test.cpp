@@ -675,6 +675,16 @@ void ShowLine(Console& console, float length, std::string_view line) {
   console.PrintLineField(8, blanks, 6, 43, length, line);
 }
 
+// The separate calls that ShowLine stands for.
+void ShowLineCallByCall(Console& console, float length, std::string_view line) {
+  console.MoveCursor(8, 1);
+  console.PrintText(std::string(80, ' '), false);
+  console.MoveCursor(6, 43);
+  console.PrintNumber(length);
+  console.MoveCursor(8, 1);
+  console.PrintText(line, false);
+}
+
 void ShowStatus(Console& console, std::string_view word) {
   const PreparedField field(std::string(20, ' '), word);
   console.PrintField(6, 10, field);
@@ -835,14 +845,6 @@ TEST(ConsoleHeldCells, OverlappingRunsLeaveTheCellsOfTheWritesInTurn) {
 // (within a row, at a row's end, or low enough that a further row would
 // scroll), after a longer line and before a shorter one.
 TEST(ConsoleHeldCells, ALineOverSeveralRowsLeavesWhatTheSeparateCallsLeave) {
-  const auto separately = [](Console& c, float length, std::string_view line) {
-    c.MoveCursor(8, 1);
-    c.PrintText(std::string(80, ' '), false);
-    c.MoveCursor(6, 43);
-    c.PrintNumber(length);
-    c.MoveCursor(8, 1);
-    c.PrintText(line, false);
-  };
   for (const std::size_t length : {81, 100, 159, 160, 161, 240, 319, 320, 321, 1359, 1361}) {
     SCOPED_TRACE(length);
     HeldAndWritten s;
@@ -851,12 +853,12 @@ TEST(ConsoleHeldCells, ALineOverSeveralRowsLeavesWhatTheSeparateCallsLeave) {
     const std::string longer = Letters(length + 35);
     const std::string line = std::string(length, '=');
     ShowLine(s.held.console, static_cast<float>(longer.size()), longer);
-    separately(s.written.console, static_cast<float>(longer.size()), longer);
+    ShowLineCallByCall(s.written.console, static_cast<float>(longer.size()), longer);
     ShowLine(s.held.console, static_cast<float>(length), line);
-    separately(s.written.console, static_cast<float>(length), line);
+    ShowLineCallByCall(s.written.console, static_cast<float>(length), line);
     EXPECT_EQ(s.held.console.Cursor(), s.written.console.Cursor());
     ShowLine(s.held.console, 5, "short");
-    separately(s.written.console, 5, "short");
+    ShowLineCallByCall(s.written.console, 5, "short");
     EXPECT_EQ(s.held.console.Cursor(), s.written.console.Cursor());
     s.Both([](Console& console) { console.EndConsole(); });
     EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen());
@@ -872,14 +874,6 @@ TEST(ConsoleHeldCells, ALineWithTabsLeavesWhatTheSeparateCallsLeave) {
   static const PreparedField blanks(std::string(80, ' '), "");
   const auto inPlace = [](Console& c, float length, std::string_view line) {
     if (!c.HoldLineFieldInPlace(8, blanks, 6, 43, length, line)) c.PrintLineField(8, blanks, 6, 43, length, line);
-  };
-  const auto separately = [](Console& c, float length, std::string_view line) {
-    c.MoveCursor(8, 1);
-    c.PrintText(std::string(80, ' '), false);
-    c.MoveCursor(6, 43);
-    c.PrintNumber(length);
-    c.MoveCursor(8, 1);
-    c.PrintText(line, false);
   };
   struct Case {
     const char* name;
@@ -906,15 +900,15 @@ TEST(ConsoleHeldCells, ALineWithTabsLeavesWhatTheSeparateCallsLeave) {
       // The row and the length held first by a plain line, as every line but the first finds them.
       const std::string first = Letters(60);
       inPlace(s.held.console, 60, first);
-      separately(s.written.console, 60, first);
+      ShowLineCallByCall(s.written.console, 60, first);
       const int writesBefore = s.held.display.WriteCalls();
       inPlace(s.held.console, static_cast<float>(c.line.size()), c.line);
-      separately(s.written.console, static_cast<float>(c.line.size()), c.line);
+      ShowLineCallByCall(s.written.console, static_cast<float>(c.line.size()), c.line);
       EXPECT_EQ(s.held.display.WriteCalls() == writesBefore, c.held) << "held, not written";
       EXPECT_EQ(s.held.console.Cursor(), s.written.console.Cursor());
       if (thenShort) {
         inPlace(s.held.console, 5, "short");
-        separately(s.written.console, 5, "short");
+        ShowLineCallByCall(s.written.console, 5, "short");
         EXPECT_EQ(s.held.console.Cursor(), s.written.console.Cursor());
       }
       s.Both([](Console& console) { console.EndConsole(); });
