@@ -54,6 +54,11 @@ class Display {
     kDue,    ///< a frame is due: write what is held back, then Flush
   };
   virtual Pace HeldCellsPace() { return Pace::kNow; }
+  /// Asked once after each kLater: how many more asks the display would
+  /// answer with kLater without looking at its clock, which the writer may
+  /// leave out. The display counts them as made, so that the next ask comes
+  /// when it would look anyway.
+  virtual int HeldAsksToLeaveOut() { return 0; }
   /// Before output that bypasses the display: shows what is pending, leaves
   /// the hardware cursor at `position`, and from then on redraws no cell.
   virtual void Detach(CellPosition position) = 0;

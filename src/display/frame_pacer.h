@@ -27,6 +27,14 @@ class FramePacer {
   /// frame is due now (the first one always is). When it is, the frame counts
   /// as shown at this clock reading, and the caller shows it.
   bool FrameDue() { return ++operations_ >= kOperationsPerClockReading && FrameDueNow(); }
+  /// How many more FrameDue calls would come before the one that reads the
+  /// clock, counted as made: a caller that leaves them out has the clock read
+  /// at its next call, where it would have been read had it made them all.
+  int LeaveOutUntilClockReading() {
+    const int leftOut = operations_ < kOperationsPerClockReading ? kOperationsPerClockReading - 1 - operations_ : 0;
+    operations_ += leftOut;
+    return leftOut;
+  }
   /// A frame is shown now whatever the pace (Flush, Detach, ShowCursor, the
   /// end): the interval starts again from a reading taken before it is built.
   void FrameOutOfTurn();

@@ -38,6 +38,8 @@ class PacedTerminalDisplay final : public Display {
   /// Held cells wait for the pace of the frames: they are wanted only when a
   /// frame is due; each ask counts as an operation towards the pace.
   Pace HeldCellsPace() override { return pacer_.FrameDue() ? Pace::kDue : Pace::kLater; }
+  /// The asks before the pacer next reads its clock.
+  int HeldAsksToLeaveOut() override { return pacer_.LeaveOutUntilClockReading(); }
 
  private:
   void Changed();

@@ -56,6 +56,10 @@ class WindowedDisplay final : public Display {
   Pace HeldCellsPace() override {
     return viewRows_ < kRows || viewColumns_ < kColumns ? Pace::kNow : view_->HeldCellsPace();
   }
+  /// The view's while it shows the whole screen.
+  int HeldAsksToLeaveOut() override {
+    return viewRows_ < kRows || viewColumns_ < kColumns ? 0 : view_->HeldAsksToLeaveOut();
+  }
 
   /// One line for people when cells that were drawn could not be shown (the
   /// terminal was smaller than what the run drew), naming the size that shows

@@ -33,10 +33,18 @@ class MemoryDisplay final : public Display {
   void Flush() override { ++flushes_; }
   void Detach(CellPosition position) override { detaches_.push_back(position); }
   /// Pace::kNow unless a pace was set.
-  Pace HeldCellsPace() override { return pace_ ? pace_() : Pace::kNow; }
+  Pace HeldCellsPace() override {
+    ++paceAsks_;
+    return pace_ ? pace_() : Pace::kNow;
+  }
 
   /// From now on HeldCellsPace gives what `pace` gives, as a paced display's would.
   void SetPace(std::function<Pace()> pace) { pace_ = std::move(pace); }
+  /// What HeldAsksToLeaveOut gives from now on (0 until set).
+  void SetAsksToLeaveOut(int asks) { asksToLeaveOut_ = asks; }
+  int HeldAsksToLeaveOut() override { return asksToLeaveOut_; }
+  /// How many times HeldCellsPace was asked.
+  int PaceAsks() const { return paceAsks_; }
 
   /// Puts `text` into `row` from column 1 without counting it as a write,
   /// to set up what the display held at start.
@@ -76,6 +84,8 @@ class MemoryDisplay final : public Display {
   std::optional<CellPosition> shownAt_;
   std::vector<CellPosition> detaches_;
   std::function<Pace()> pace_;
+  int asksToLeaveOut_ = 0;
+  int paceAsks_ = 0;
 };
 
 /// Standard output held in memory, for tests.

@@ -426,9 +426,14 @@ void Console::WriteNotHeld(int row, int column, std::string_view head, std::stri
 // The display says whether what is held is wanted now.
 void Console::AskHeldCellsPace() {
   switch (ended_ ? platform::Display::Pace::kNow : display_.HeldCellsPace()) {
-    case platform::Display::Pace::kLater:
-      asksLeftOut_ = kAsksLeftOutAfterLater;
+    case platform::Display::Pace::kLater: {
+      // Each ask the display would answer the same way without its clock
+      // stands for a few held writes more before the next ask.
+      int leaveOut = display_.HeldAsksToLeaveOut();
+      leaveOut = leaveOut < 0 ? 0 : (leaveOut > kMostAsksToLeaveOut ? kMostAsksToLeaveOut : leaveOut);
+      asksLeftOut_ = kAsksLeftOutAfterLater + (kAsksLeftOutAfterLater + 1) * leaveOut;
       return;
+    }
     case platform::Display::Pace::kNow:
       DrawHeld();
       return;

@@ -312,6 +312,8 @@ class Console {
   }
   void AskHeldCellsPace();
   static constexpr int kAsksLeftOutAfterLater = 3;
+  /// However many asks a display says it would answer without its clock.
+  static constexpr int kMostAsksToLeaveOut = 64;
   void DrawHeld() {
     if (holding_) DrawHeldCells();
   }

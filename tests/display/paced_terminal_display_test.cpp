@@ -135,6 +135,56 @@ TEST_F(PacedDisplayTest, HeldCellsAreWantedWhenAFrameIsDue) {
   EXPECT_EQ(ask(1000), 0) << "the interval runs from the flushed frame";
 }
 
+// A writer that leaves out the asks the display says it would answer without
+// its clock finds frames due at the same held writes as one that asks after
+// every write, with as many clock readings, for far fewer asks.
+TEST(PacedDisplay, AsksLeftOutFindTheSameFramesDue) {
+  std::int64_t now = 1'000'000;
+  struct Writer {
+    explicit Writer(std::int64_t& now)
+        : display(
+              25, 80,
+              [this, &now] {
+                ++clockReadings;
+                return now;
+              },
+              [](const char*, std::size_t) {}) {}
+    PacedTerminalDisplay display;
+    int clockReadings = 0;
+    int asks = 0;
+    int leftOut = 0;
+    std::vector<int> due;
+    void HeldWrite(int index, bool leavesOut) {
+      if (leftOut > 0) {
+        --leftOut;
+        return;
+      }
+      ++asks;
+      if (display.HeldCellsPace() == Display::Pace::kDue) {
+        due.push_back(index);
+        display.Flush();
+      } else if (leavesOut) {
+        leftOut = display.HeldAsksToLeaveOut();
+      }
+    }
+  };
+  Writer everyTime(now);
+  Writer leavingOut(now);
+  constexpr int kHeldWrites = 20'000;
+  for (int i = 0; i < kHeldWrites; ++i) {
+    // Uneven steps of the clock, so that frames fall due at all points of the count.
+    now += 300 + (i * 7919) % 1100;
+    everyTime.HeldWrite(i, false);
+    leavingOut.HeldWrite(i, true);
+  }
+  EXPECT_GT(everyTime.due.size(), 100u);
+  EXPECT_EQ(leavingOut.due, everyTime.due);
+  EXPECT_EQ(leavingOut.clockReadings, everyTime.clockReadings);
+  EXPECT_EQ(everyTime.asks, kHeldWrites);
+  EXPECT_LE(leavingOut.asks,
+            kHeldWrites / FramePacer::kOperationsPerClockReading + 2 * static_cast<int>(everyTime.due.size()));
+}
+
 TEST_F(PacedDisplayTest, SendsWhatIsPendingWhenItGoes) {
   display_->Bell();
   display_.reset();

@@ -140,7 +140,10 @@ TEST(WindowedDisplay, HeldCellsFollowTheViewWhereItShowsAll) {
     SCOPED_TRACE(std::to_string(c.terminal.columns) + "x" + std::to_string(c.terminal.rows));
     OnWindow w(c.terminal);
     w.view->SetPace([] { return Display::Pace::kLater; });
+    w.view->SetAsksToLeaveOut(5);
     EXPECT_EQ(w.display.HeldCellsPace(), c.pace);
+    EXPECT_EQ(w.display.HeldAsksToLeaveOut(), c.pace == Display::Pace::kLater ? 5 : 0)
+        << "the view's asks are left out only where its pace is followed";
   }
   OnWindow w({25, 80});
   w.view->SetPace([] { return Display::Pace::kDue; });

@@ -955,6 +955,36 @@ TEST(ConsoleHeldCells, DrawnAndShownWhenAFrameIsDue) {
   EXPECT_GT(s.held.display.WriteCalls(), drawn) << "and then gets each as it comes";
 }
 
+// A display that says how many more asks it would answer the same way is
+// asked that much less often, and a frame that falls due is still noticed at
+// the next ask.
+TEST(ConsoleHeldCells, AsksLeftOutAsTheDisplaySays) {
+  for (const int leaveOut : {0, 7}) {
+    SCOPED_TRACE("asks to leave out: " + std::to_string(leaveOut));
+    HeldAndWritten s;
+    s.held.display.SetAsksToLeaveOut(leaveOut);
+    s.Both([](Console& console) { ShowStatus(console, "Reading"); });
+    const int asksBefore = s.held.display.PaceAsks();
+    constexpr int kHeldWrites = 320;
+    for (int i = 0; i < kHeldWrites; ++i) {
+      s.Both([i](Console& console) { ShowStatus(console, i % 2 == 0 ? "Writing" : "Reading"); });
+    }
+    const int heldWritesAnAsk = 4 * (leaveOut + 1);
+    const int asks = s.held.display.PaceAsks() - asksBefore;
+    EXPECT_GE(asks, kHeldWrites / heldWritesAnAsk - 1);
+    EXPECT_LE(asks, kHeldWrites / heldWritesAnAsk + 1);
+    EXPECT_EQ(s.held.display.WriteCalls(), 0);
+    s.pace = MemoryDisplay::Pace::kDue;
+    int heldWrites = 0;
+    while (s.held.display.Flushes() == 0 && heldWrites < 100) {
+      s.Both([](Console& console) { ShowStatus(console, "Checking"); });
+      ++heldWrites;
+    }
+    EXPECT_LE(heldWrites, heldWritesAnAsk) << "a due frame is noticed at the next ask";
+    EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen());
+  }
+}
+
 }  // namespace
 // Texts are scanned for control bytes several bytes at a time; wherever a
 // control byte stands, printing the text whole must give what printing it
