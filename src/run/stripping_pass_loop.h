@@ -42,7 +42,8 @@ class MarkerColumn {
   explicit MarkerColumn(float markerColumn) : markerColumn_(markerColumn) {}
 
   // One marker test: the column converted, and the piece taken from it.
-  bool Carries(std::string_view line, std::string_view marker, CallSite columnSite, CallSite pieceSite) {
+  [[gnu::always_inline]] bool Carries(std::string_view line, std::string_view marker, CallSite columnSite,
+                                      CallSite pieceSite) {
     NoteCall(columnSite);
     if (!known_) return CarriesFirst(line, marker, pieceSite);
     NoteCall(pieceSite);
