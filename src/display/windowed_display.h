@@ -53,13 +53,9 @@ class WindowedDisplay final : public Display {
   void Detach(CellPosition position) override;
   /// The view's pace while it shows the whole screen. On a smaller terminal
   /// every write is wanted, since the cells drawn outside it are noted.
-  Pace HeldCellsPace() override {
-    return viewRows_ < kRows || viewColumns_ < kColumns ? Pace::kNow : view_->HeldCellsPace();
-  }
+  Pace HeldCellsPace() override { return ShowsAll() ? view_->HeldCellsPace() : Pace::kNow; }
   /// The view's while it shows the whole screen.
-  int HeldAsksToLeaveOut() override {
-    return viewRows_ < kRows || viewColumns_ < kColumns ? 0 : view_->HeldAsksToLeaveOut();
-  }
+  int HeldAsksToLeaveOut() override { return ShowsAll() ? view_->HeldAsksToLeaveOut() : 0; }
 
   /// One line for people when cells that were drawn could not be shown (the
   /// terminal was smaller than what the run drew), naming the size that shows
@@ -72,6 +68,8 @@ class WindowedDisplay final : public Display {
   static constexpr Cell kBlank = 0x20;
 
   Cell* Row(int row) { return &cells_[static_cast<std::size_t>(row - 1) * kColumns]; }
+  /// Whether the view shows the whole screen.
+  bool ShowsAll() const { return viewRows_ >= kRows && viewColumns_ >= kColumns; }
   void FollowSize();
   void MakeView(WindowSize terminal);
   /// Paints the known cells of `row` (as far as the view shows it) into the view.

@@ -429,8 +429,7 @@ void Console::AskHeldCellsPace() {
     case platform::Display::Pace::kLater: {
       // Each ask the display would answer the same way without its clock
       // stands for a few held writes more before the next ask.
-      int leaveOut = display_.HeldAsksToLeaveOut();
-      leaveOut = leaveOut < 0 ? 0 : (leaveOut > kMostAsksToLeaveOut ? kMostAsksToLeaveOut : leaveOut);
+      const int leaveOut = std::clamp(display_.HeldAsksToLeaveOut(), 0, kMostAsksToLeaveOut);
       asksLeftOut_ = kAsksLeftOutAfterLater + (kAsksLeftOutAfterLater + 1) * leaveOut;
       return;
     }

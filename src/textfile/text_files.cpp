@@ -110,13 +110,9 @@ void TextFiles::ReadLine(int fileNumber, std::string& line) {
 }
 
 std::string_view TextFiles::NextLineInGeneral(int fileNumber) {
+  // NextLine has taken a line that lies whole in the block and one whose
+  // block ends plainly; what comes here is gathered.
   TextFile& file = FileToRead(fileNumber);
-  const char* const buffer = file.ioBuffer.data();
-  if (!file.dataEnded && file.bufferPosition < file.bufferCount &&
-      FindLineStop(buffer + file.bufferPosition, buffer + file.bufferCount, buffer + kBlockSize) ==
-          buffer + file.bufferCount) {
-    return NextLineAcrossBlocks(file);
-  }
   GatherItem(fileSystem_, file, ItemKind::kLine, file.lineText);
   return file.lineText;
 }

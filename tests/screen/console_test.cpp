@@ -695,6 +695,17 @@ void ShowCount(Console& console, float count) {
   console.PrintNumber(count);
 }
 
+// Held writes of the status field, the same on both consoles, until the held
+// one's display is flushed (at most `most`): how many it took.
+int HeldWritesUntilShown(HeldAndWritten& s, std::string_view word, int most) {
+  int heldWrites = 0;
+  while (s.held.display.Flushes() == 0 && heldWrites < most) {
+    s.Both([word](Console& console) { ShowStatus(console, word); });
+    ++heldWrites;
+  }
+  return heldWrites;
+}
+
 // What is held reaches the cells before anything else acts on the display,
 // whatever comes after it, with no frame due in between.
 TEST(ConsoleHeldCells, AnyOtherOperationDrawsWhatIsHeldFirst) {
@@ -934,12 +945,7 @@ TEST(ConsoleHeldCells, DrawnAndShownWhenAFrameIsDue) {
   EXPECT_EQ(s.held.display.WriteCalls(), 0);
   EXPECT_EQ(s.held.display.Flushes(), 0);
   s.pace = MemoryDisplay::Pace::kDue;
-  int heldWrites = 0;
-  while (s.held.display.Flushes() == 0 && heldWrites < 10) {
-    s.Both([](Console& console) { ShowStatus(console, "Writing"); });
-    ++heldWrites;
-  }
-  EXPECT_LE(heldWrites, 4) << "a due frame is noticed within a few held writes";
+  EXPECT_LE(HeldWritesUntilShown(s, "Writing", 10), 4) << "a due frame is noticed within a few held writes";
   EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen());
   EXPECT_LE(s.held.display.WriteCalls(), 4) << "one write a field";
   EXPECT_EQ(s.held.display.Flushes(), 1) << "the frame is shown at once";
@@ -975,12 +981,7 @@ TEST(ConsoleHeldCells, AsksLeftOutAsTheDisplaySays) {
     EXPECT_LE(asks, kHeldWrites / heldWritesAnAsk + 1);
     EXPECT_EQ(s.held.display.WriteCalls(), 0);
     s.pace = MemoryDisplay::Pace::kDue;
-    int heldWrites = 0;
-    while (s.held.display.Flushes() == 0 && heldWrites < 100) {
-      s.Both([](Console& console) { ShowStatus(console, "Checking"); });
-      ++heldWrites;
-    }
-    EXPECT_LE(heldWrites, heldWritesAnAsk) << "a due frame is noticed at the next ask";
+    EXPECT_LE(HeldWritesUntilShown(s, "Checking", 100), heldWritesAnAsk) << "a due frame is noticed at the next ask";
     EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen());
   }
 }
