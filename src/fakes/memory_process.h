@@ -20,7 +20,8 @@ class MemoryProcess final : public Process {
   void RestoreBreakChecking() override;
   void WriteDirect(char byte) override;
   void BusyPause() override;
-  void WaitForKey() override;
+  /// Runs `whileWaiting` once, as a wait of one slice would.
+  void WaitForKey(const std::function<void()>& whileWaiting) override;
 
   /// Whether break checking is off at this moment.
   bool BreakCheckingIsOff() const { return breakCheckingOff_; }

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "core/host_events.h"
 #include "core/stop_wait.h"
 #include "core/termination.h"
 #include "process/process.h"
@@ -141,7 +142,9 @@ class HostProcess final : public Process {
       PutBack(continue_);
       continuedProcess = nullptr;
       if (modesChanged_) {
-        while (tcsetattr(kInput, TCSANOW, &foundModes_) != 0 && errno == EINTR) {
+        // Keys typed while they were off would reach the shell as a command
+        // (a Ctrl-D there ends it): they are discarded with the change back.
+        while (tcsetattr(kInput, TCSAFLUSH, &foundModes_) != 0 && errno == EINTR) {
         }
         modesChanged_ = false;
       }
@@ -161,7 +164,7 @@ class HostProcess final : public Process {
     } while (write(kOutput, &byte, 1) < 0 && errno == EINTR);
   }
 
-  void WaitForKey() override {
+  void WaitForKey(const std::function<void()>& whileWaiting) override {
     tcflush(kInput, TCIFLUSH);
     bool inputGone = false;
     while (bw::PendingTermination() == 0 && !inputGone) {
@@ -171,6 +174,7 @@ class HostProcess final : public Process {
         const HeldSignals held{SIGCONT};
         TakeTerminal();
       }
+      if (whileWaiting) whileWaiting();
       if (!InputWaiting(kKeyWaitSliceMs, inputGone)) continue;
       char key = 0;
       const ssize_t got = read(kInput, &key, 1);
@@ -223,6 +227,7 @@ class HostProcess final : public Process {
 
 void TakeTerminalOnContinue(int) {
   const int savedErrno = errno;
+  bw::NoteContinued();
   if (continuedProcess != nullptr) continuedProcess->TakeTerminal();
   errno = savedErrno;
 }
