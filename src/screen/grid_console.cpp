@@ -14,9 +14,9 @@ constexpr char kBlanks[kTabWidth + 1] = "        ";
 }  // namespace
 
 GridConsole::Field::Field(std::string_view blanks, std::string_view text) : blanks_(blanks), text_(text) {
-  const bool plain = PlainRun(blanks, 0) == blanks.size() && PlainRun(text, 0) == text.size();
+  plain_ = PlainRun(blanks, 0) == blanks.size() && PlainRun(text, 0) == text.size();
   width_ = blanks.size();
-  ready_ = plain && text.size() <= blanks.size() && width_ >= 16 && width_ <= kMostCells;
+  ready_ = plain_ && text.size() <= blanks.size() && width_ >= 16 && width_ <= kMostCells;
   if (ready_) {
     std::memcpy(cells_, text.data(), text.size());
     std::memcpy(cells_ + text.size(), blanks.data() + text.size(), width_ - text.size());

@@ -40,7 +40,9 @@ class GridConsole final : public Console {
     static constexpr std::size_t kMostCells = 32;
     char cells_[kMostCells] = {};
     std::size_t width_ = 0;
-    /// Both plain, the text no longer than the blanks, from 16 to kMostCells wide.
+    /// Both texts hold no control byte.
+    bool plain_ = false;
+    /// Plain, the text no longer than the blanks, from 16 to kMostCells wide.
     bool ready_ = false;
   };
 
@@ -133,7 +135,7 @@ class GridConsole final : public Console {
   bool PrintLineFieldInPlace(int lineRow, const Field& blanks, int numberRow, int numberColumn, float number,
                              std::string_view line) {
     if (!used_ || line.size() > static_cast<std::size_t>(kColumns) || blanks.blanks_.size() != kColumns ||
-        !blanks.ready_ || lineRow == numberRow || lineRow < 1 || lineRow > kRows || numberRow < 1 ||
+        !blanks.plain_ || lineRow == numberRow || lineRow < 1 || lineRow > kRows || numberRow < 1 ||
         numberRow > kRows || numberColumn < 1) {
       return false;
     }
