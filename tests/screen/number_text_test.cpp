@@ -1,5 +1,3 @@
-#include "screen/number_text.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
