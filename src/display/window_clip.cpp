@@ -24,8 +24,9 @@ void WindowClip::Note(const CellGrid& grid) {
     }
   }
   if (!unshownAtLast_) return;
-  smallest_ = unshownEver_ ? WindowSize{std::min(smallest_.rows, visibleRows_), std::min(smallest_.columns, visibleColumns_)}
-                           : WindowSize{visibleRows_, visibleColumns_};
+  smallest_ = unshownEver_
+                  ? WindowSize{std::min(smallest_.rows, visibleRows_), std::min(smallest_.columns, visibleColumns_)}
+                  : WindowSize{visibleRows_, visibleColumns_};
   unshownEver_ = true;
 }
 

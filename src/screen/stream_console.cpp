@@ -15,8 +15,8 @@ StreamConsole::Field::Field(std::string_view blanks, std::string_view text) : bl
   inBlock_ = plain && printed_ + 2 <= kBlockSize;
   if (inBlock_) {
     char* at = block_;
-    for (const std::string_view piece : {std::string_view(kLineEnd, 2), blanks, std::string_view(kLineEnd, 2), text,
-                                         std::string_view(kLineEnd, 2)}) {
+    for (const std::string_view piece :
+         {std::string_view(kLineEnd, 2), blanks, std::string_view(kLineEnd, 2), text, std::string_view(kLineEnd, 2)}) {
       std::memcpy(at, piece.data(), piece.size());
       at += piece.size();
     }
