@@ -252,8 +252,8 @@ TEST(TerminalFrame, BypassingBytesAreTakenAsShownAndKeptByARepaint) {
 }
 
 // After Forget nothing the terminal shows is trusted: the next frame erases it
-// and paints every known cell, an unchanged grid too; unknown cells are left
-// erased.
+// and paints every known cell, an unchanged grid too, and hides the cursor
+// again; unknown cells are left erased.
 TEST(TerminalFrame, ForgetRepaintsEverythingKnown) {
   struct Case {
     const char* name;
@@ -268,7 +268,7 @@ TEST(TerminalFrame, ForgetRepaintsEverythingKnown) {
     Write(t.grid, 24, 1, std::string(80, '#'));
     t.Present();
     EXPECT_EQ(t.Present(), "");
-    t.screen.Feed("\033[3;1Hsomething the shell wrote\033[6;40Hmore of it\033[20Hand here");
+    t.screen.Feed("\033[3;1Hsomething the shell wrote\033[6;40Hmore of it\033[20Hand here\033[?25h");
     t.frame.Forget();
     EXPECT_NE(t.Present(), "") << "an unchanged grid is painted anew";
     EXPECT_EQ(t.screen.Error(), "");
@@ -279,6 +279,7 @@ TEST(TerminalFrame, ForgetRepaintsEverythingKnown) {
       }
       EXPECT_EQ(t.screen.Row(row), want) << "row " << row;
     }
+    EXPECT_FALSE(t.screen.CursorVisible()) << "the cursor the shell showed is hidden again";
     EXPECT_EQ(t.Present(), "") << "and then taken as shown";
   }
 }
