@@ -16,9 +16,9 @@ TEST(TerminalDisplay, TheTermNamesThatTakeEscapeSequences) {
     bool takesEscapes;
   };
   const Case cases[] = {
-      {std::nullopt, false},     {"", false},          {"dumb", false},  {"xterm", true},
-      {"xterm-256color", true},  {"screen", true},     {"tmux-256color", true},
-      {"linux", true},           {"vt100", true},
+      {std::nullopt, false},    {"", false},      {"dumb", false},         {"xterm", true},
+      {"xterm-256color", true}, {"screen", true}, {"tmux-256color", true}, {"linux", true},
+      {"vt100", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TermTakesEscapes(c.term), c.takesEscapes) << (c.term ? "TERM=" + std::string(*c.term) : "TERM unset");
