@@ -19,7 +19,8 @@ namespace bw::platform {
 /// start), the grid's top-left corner in the top-left of the console's window
 /// and clipped to it. At each presentation only the cells that differ from
 /// what the console shows are written: of each row, the span from its first
-/// to its last changed cell, cut where the grid knows a cell not.
+/// to its last changed cell, broken at any cell the grid does not know,
+/// which is never written.
 ///
 /// The window is read at each presentation. The screen stays where it was
 /// drawn while the window only moves (the user scrolling back through the
