@@ -1,5 +1,3 @@
-#include "display/windowed_display.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "display/windowed_display.h"
 #include "fakes/memory_display.h"
 
 namespace bw::platform {
