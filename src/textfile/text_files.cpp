@@ -91,7 +91,9 @@ void TextFiles::OpenForWriting(std::string_view path, int fileNumber) {
     detail.cause = "it is the file being read, reached by another name (a link)";
     RaiseRunError(ErrorCode::kFileAlreadyOpen, std::move(detail));
   }
-  Enter(fileNumber, FileMode::kWriting, std::move(fileName), opened.handle, identity).cutPending = true;
+  TextFile& file = Enter(fileNumber, FileMode::kWriting, std::move(fileName), opened.handle, identity);
+  file.cutPending = true;
+  file.unlockedReason = std::move(opened.unlockedReason);
 }
 
 bool TextFiles::AtEndInGeneral(int fileNumber) {
@@ -233,7 +235,7 @@ std::vector<WrittenNote> TextFiles::WrittenNotes() const {
 }
 
 WrittenNote TextFiles::WrittenNoteOf(const TextFile& file) {
-  return {file.fileName, file.linesWritten, file.bytesHanded, file.bytesReached, !file.cutPending};
+  return {file.fileName, file.linesWritten, file.bytesHanded, file.bytesReached, !file.cutPending, file.unlockedReason};
 }
 
 FailureDetail TextFiles::OpeningDetail(std::string_view path, int fileNumber, std::string_view fileName) {
