@@ -57,8 +57,6 @@ struct TextFile {
   std::uint64_t linesWritten = 0;
   std::uint64_t bytesHanded = 0;
   std::uint64_t bytesReached = 0;
-  /// Writing: why the host took no lock against a second writer; empty when it did.
-  std::string unlockedReason;
 };
 
 /// What a failure of `file` is about: its number, its name, the count of the

@@ -160,7 +160,7 @@ class TextFiles {
   std::string_view NextLineAcrossBlocks(TextFile& file);
   void WriteLineInGeneral(int fileNumber, std::string_view line);
 
-  static WrittenNote WrittenNoteOf(const TextFile& file);
+  WrittenNote WrittenNoteOf(const TextFile& file) const;
   static FailureDetail OpeningDetail(std::string_view path, int fileNumber, std::string_view fileName);
   std::string CheckOpening(std::string_view path, int fileNumber) const;
   bool IsOpenByIdentity(const platform::FileIdentity& identity) const;
