@@ -1,14 +1,15 @@
 #include "files/lock_holder_posix.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #ifdef __linux__
 #include <sys/sysmacros.h>
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -72,9 +73,20 @@ std::int64_t FlockWriterOf(int descriptor) {
 #ifdef __linux__
   struct stat status {};
   if (::fstat(descriptor, &status) != 0) return 0;
-  std::ifstream in("/proc/locks", std::ios::binary);
-  const std::string table{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return FlockWriterIn(table, {::major(status.st_dev), ::minor(status.st_dev), status.st_ino});
+  // Read with the system's calls: a file stream would bring the streams'
+  // start-up cost into every run for the sake of this one refusal.
+  const int table = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  if (table < 0) return 0;
+  std::string text;
+  char block[4096];
+  for (;;) {
+    const ssize_t count = ::read(table, block, sizeof block);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    text.append(block, static_cast<std::size_t>(count));
+  }
+  ::close(table);
+  return FlockWriterIn(text, {::major(status.st_dev), ::minor(status.st_dev), status.st_ino});
 #else
   static_cast<void>(descriptor);
   return 0;
