@@ -1,10 +1,17 @@
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/sysmacros.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -368,6 +375,35 @@ TEST_F(HostFileSystemTest, DeviceWithoutLengthIsNotCutAndRefusesFullWrites) {
   EXPECT_TRUE(fs::is_symlink("DIR.SAV"));
 }
 
+// The process the note of a held file names: this one's id where the
+// kernel's table of locks names the files here by the device and inode that
+// stat gives (it need not on every file system), else 0, the host not
+// telling. Found with a lock of the test's own, as /proc/self/fdinfo shows it.
+std::int64_t HolderToldHere(pid_t holder) {
+#ifdef __linux__
+  const int probe = ::open("lock-probe", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  struct stat status {};
+  bool told = probe >= 0 && ::flock(probe, LOCK_EX) == 0 && ::fstat(probe, &status) == 0;
+  if (told) {
+    char where[64];
+    std::snprintf(where, sizeof where, " %02x:%02x:%llu ", ::major(status.st_dev), ::minor(status.st_dev),
+                  static_cast<unsigned long long>(status.st_ino));
+    std::ifstream info("/proc/self/fdinfo/" + std::to_string(probe));
+    std::string line;
+    told = false;
+    while (std::getline(info, line)) {
+      if (line.starts_with("lock:") && line.find(" FLOCK ") != std::string::npos) told = line.find(where) != line.npos;
+    }
+  }
+  if (probe >= 0) ::close(probe);
+  ::unlink("lock-probe");
+  return told ? holder : 0;
+#else
+  static_cast<void>(holder);
+  return 0;
+#endif
+}
+
 // A file opened for writing keeps a second writer out until it is closed: the
 // second opening, of the file as it is or created over, is refused as held by
 // another writer, names the process that holds it where the kernel's table of
@@ -389,9 +425,7 @@ TEST_F(HostFileSystemTest, AFileBeingWrittenKeepsASecondWriterOut) {
     const HostFailureNote note = second->LastFailure();
     EXPECT_TRUE(note.heldByAnotherWriter);
     EXPECT_TRUE(note.hostPath.ends_with("DIR.SAV")) << note.hostPath;
-#ifdef __linux__
-    EXPECT_EQ(note.holderProcess, ::getpid()) << "this process holds it";
-#endif
+    EXPECT_EQ(note.holderProcess, HolderToldHere(::getpid())) << "this process holds it";
   }
   const OpenResult reader = second->OpenExisting(Here("DIR.SAV"), OpenAccess::kRead);
   EXPECT_EQ(reader.failure, FileFailure::kNone) << "a reader is let in";
@@ -437,9 +471,7 @@ TEST_F(HostFileSystemTest, AHoldOfAnotherProcessNamesItAndGoesWhenItIsKilled) {
   ASSERT_EQ(said, 'y') << "the holder could not open the file";
 
   EXPECT_EQ(host_->OpenExisting(path, OpenAccess::kWrite).failure, FileFailure::kLocked);
-#ifdef __linux__
-  EXPECT_EQ(host_->LastFailure().holderProcess, holder);
-#endif
+  EXPECT_EQ(host_->LastFailure().holderProcess, HolderToldHere(holder));
   ASSERT_EQ(::kill(holder, SIGKILL), 0);
   ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
   reaper.pid = 0;
