@@ -52,7 +52,7 @@ bool IsFile(std::string_view where, const LockedFile& file) {
 }  // namespace
 
 // Each line: "1: FLOCK  ADVISORY  WRITE 4242 fe:00:10953059 0 EOF", its number,
-// the kind of lock (POSIX and OFDLCK are fcntl's, which do not meet an flock),
+// the kind of lock (POSIX and OFDLCK are fcntl's locks, not the flock sought),
 // ADVISORY or MANDATORY, READ or WRITE, the process, the file and the range.
 // A process waiting for the lock has "->" before the kind: it holds nothing.
 std::int64_t FlockWriterIn(std::string_view table, const LockedFile& file) {
