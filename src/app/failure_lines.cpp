@@ -186,6 +186,13 @@ Explained List(const RunError& error, const FailureDetail& detail) {
 }
 
 Explained DirSav(const RunError& error, const FailureDetail& detail) {
+  if (detail.heldByAnotherWriter) {
+    const std::string process =
+        detail.holderProcess > 0 ? " (process " + std::to_string(detail.holderProcess) + ")" : std::string();
+    return {"another run is writing DIR.SAV in this directory" + process +
+                ": wait for it to end, or stop it, then run again; DIR.SAV is left as it was",
+            {}};
+  }
   std::string what = "DIR.SAV" + HostPart(detail) + ": " + Plain(error.code) + ReasonPart(detail);
   switch (error.code) {
     case ErrorCode::kFileAlreadyOpen:
@@ -256,6 +263,18 @@ std::vector<std::string> LineFeedWarnings(const std::vector<LineFeedNote>& notes
                          (note.count == 1 ? " lone LF" : " lone LFs") +
                          " (an LF alone ends no line); the first is in " + unit + std::to_string(note.firstItem) +
                          ", which runs on over it. Give the file CR LF line ends: " + WithFix(name)));
+  }
+  return lines;
+}
+
+std::vector<std::string> UnlockedWarnings(const std::vector<WrittenNote>& notes) {
+  std::vector<std::string> lines;
+  for (const WrittenNote& note : notes) {
+    if (note.unlockedReason.empty()) continue;
+    lines.push_back(Lead("warning: " + Printable(LastName(note.fileName)) +
+                         " was written without a lock, which its file system does not take (" +
+                         Printable(note.unlockedReason) +
+                         "): a second run in this directory meanwhile would not have been kept out of it"));
   }
   return lines;
 }

@@ -35,4 +35,8 @@ std::vector<std::string> FailureLines(const FailureContext& context);
 /// first line they joined, and how to give the file CR LF line ends.
 std::vector<std::string> LineFeedWarnings(const std::vector<LineFeedNote>& notes);
 
+/// One warning line for each file written without the lock that keeps a
+/// second run out (its file system takes none), with the host's reason.
+std::vector<std::string> UnlockedWarnings(const std::vector<WrittenNote>& notes);
+
 }  // namespace bw

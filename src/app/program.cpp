@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/failure_lines.h"
@@ -95,6 +96,7 @@ class Frame {
       lines = FailureLines({*firstError_, secondError_, failedWhileReadingSettings_, parts_.files.WrittenNotes()});
     } else {
       lines = LineFeedWarnings(parts_.files.LineFeedNotes());
+      for (std::string& line : UnlockedWarnings(parts_.files.WrittenNotes())) lines.push_back(std::move(line));
     }
     if (parts_.ignoredArguments != 0) {
       lines.push_back(std::string(kErrorLead) + "the command line is not read; " +

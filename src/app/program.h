@@ -59,7 +59,8 @@ inline constexpr int kInternalErrorStatus = 1;
 /// line, "brindlewheat: internal error: <what>", goes to standard error.
 /// After the end, with the terminal put back, standard error gets at most
 /// three lines that explain a report (FailureLines); after a normal end only
-/// warnings about lone LFs and a line about ignored arguments.
+/// warnings (lone LFs, DIR.SAV written without a lock) and a line about
+/// ignored arguments.
 /// Returns the exit status: 0 after a normal end, the code of the last report
 /// after a fatal end, kInternalErrorStatus after an internal error, 128 + the
 /// signal when a request to terminate ended it.

@@ -78,6 +78,10 @@ struct FailureDetail {
   std::uint64_t lineNumber = 0;
   /// Lone LFs (LFs that end no line) met in the file so far.
   std::uint64_t lineFeeds = 0;
+  /// The file could not be opened for writing because another run is writing
+  /// it, and the process of that run, 0 when the host cannot tell.
+  bool heldByAnotherWriter = false;
+  std::int64_t holderProcess = 0;
 };
 
 /// A fatal failure. It travels as an exception to the program entry; nothing

@@ -84,6 +84,8 @@ FailureDetail WithHostNote(FailureDetail detail, const platform::FileSystem& fil
   detail.missingDirectory = std::move(note.missingDirectory);
   detail.workingDirectory = std::move(note.workingDirectory);
   detail.nearName = std::move(note.nearName);
+  detail.heldByAnotherWriter = note.heldByAnotherWriter;
+  detail.holderProcess = note.holderProcess;
   return detail;
 }
 

@@ -45,6 +45,9 @@ struct WrittenNote {
   std::uint64_t bytesReached = 0;
   /// Whether its old content was cut away (at the first block or the closing).
   bool cut = false;
+  /// Written without the lock that keeps a second writer out, as its file
+  /// system takes none: the host's reason. Empty when the lock was held.
+  std::string unlockedReason;
 };
 
 /// The table of open text files, keyed by file number (1 to 255), with their
@@ -64,7 +67,8 @@ class TextFiles {
   /// goes only when the first block is written or at Close. A file already
   /// open under another number, by its name or by its identity on the host
   /// (a link, another spelling of its path), is refused with RunError 55 and
-  /// left as it is.
+  /// left as it is; one that another run holds for writing, with 70, left as
+  /// it is too.
   void OpenForWriting(std::string_view path, int fileNumber);
   /// True when the file open for reading holds no further data.
   bool AtEnd(int fileNumber) {
@@ -155,7 +159,7 @@ class TextFiles {
   std::string_view NextLineAcrossBlocks(TextFile& file);
   void WriteLineInGeneral(int fileNumber, std::string_view line);
 
-  static WrittenNote WrittenNoteOf(const TextFile& file);
+  WrittenNote WrittenNoteOf(const TextFile& file) const;
   static FailureDetail OpeningDetail(std::string_view path, int fileNumber, std::string_view fileName);
   std::string CheckOpening(std::string_view path, int fileNumber) const;
   bool IsOpenByIdentity(const platform::FileIdentity& identity) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <optional>
@@ -241,6 +242,52 @@ TEST(ProgramFrame, BufferedLinesReachDirSavAfterAFailure) {
   run.Files(Settings("0"), Crlf({"ENTRY.ZIP", "OTHER.ZIP", kFilesLine, "LATER.ZIP"}));
   EXPECT_EQ(run.Go(), 5);
   EXPECT_EQ(run.DirSav(), Crlf({"ENTRY.ZIP", "OTHER.ZIP"}));
+}
+
+// DIR.SAV held by another run: the report at its opening with its code as the
+// status, DIR.SAV as it was, and on standard error one line that says what
+// holds it and what to do, naming the process where the host told it.
+TEST(ProgramFrame, ADirSavHeldByAnotherRunIsRefusedWithOneLine) {
+  struct Case {
+    const char* name;
+    std::int64_t holder;
+    std::string line;
+  };
+  const std::string lead = "brindlewheat: another run is writing DIR.SAV in this directory";
+  const std::string rest = ": wait for it to end, or stop it, then run again; DIR.SAV is left as it was\n";
+  const Case cases[] = {
+      {"the host told the holder", 4242, lead + " (process 4242)" + rest},
+      {"the host could not tell", 0, lead + rest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run(false, false);
+    run.Files(Settings("32"), Crlf({"ENTRY.ZIP", kFilesLine}));
+    run.fs.AddFile("C:\\DIR.SAV", "old\r\n");
+    run.fs.HoldForWriting("C:\\DIR.SAV", c.holder);
+    EXPECT_EQ(run.Go(), 70);
+    EXPECT_EQ(Reports(run.process.directOutput, false), Strings{"Permission denied at 00CB"});
+    EXPECT_EQ(run.DirSav(), "old\r\n");
+    EXPECT_EQ(run.errorSink.sent, c.line);
+  }
+}
+
+// On a file system that takes no lock the run goes on as ever, with the same
+// bytes on standard output and in DIR.SAV, and one warning after the end.
+TEST(ProgramFrame, ADirSavWrittenWithoutALockEndsWithAWarning) {
+  ProgramRun locked(false, false);
+  ProgramRun unlocked(false, false);
+  for (ProgramRun* run : {&locked, &unlocked}) run->Files(Settings("32"), Crlf({"ENTRY.ZIP", kFilesLine, "LAST.ZIP"}));
+  unlocked.fs.TakeNoLocksOn('C', "No locks available (errno 37)");
+  EXPECT_EQ(locked.Go(), 0);
+  EXPECT_EQ(unlocked.Go(), 0);
+  EXPECT_EQ(unlocked.DirSav(), Crlf({"ENTRY.ZIP", "LAST.ZIP"}));
+  EXPECT_EQ(unlocked.sink.sent, locked.sink.sent);
+  EXPECT_EQ(locked.errorSink.sent, "");
+  EXPECT_EQ(unlocked.errorSink.sent,
+            "brindlewheat: warning: DIR.SAV was written without a lock, which its file system does not take (No "
+            "locks available (errno 37)): a second run in this directory meanwhile would not have been kept out of "
+            "it\n");
 }
 
 // Every end, however it comes, puts break checking back and ends a used
