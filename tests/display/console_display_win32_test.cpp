@@ -290,5 +290,26 @@ TEST_F(ConsoleDisplayTest, FollowsAChangeOfTheWindowsSizeWithinAFrame) {
   EXPECT_NE(display->UnshownNote(), "") << "row 25 and columns 61 on were drawn but not shown";
 }
 
+// A window taller than the screen: clearing the screen clears all of the
+// window's rows, those below row 25 too, so that nothing shown before is
+// left under the status screen; nothing is drawn outside the window.
+TEST_F(ConsoleDisplayTest, ClearsAllOfAWindowTallerThanTheScreen) {
+  constexpr SHORT kTop = 40;
+  Shape(COORD{80, 200}, SMALL_RECT{0, kTop, 79, kTop + 29});
+  const std::unique_ptr<Display> display = MakeConsoleWindowDisplay(buffer_, [] { return std::int64_t{0}; });
+  NoOutput output;
+  Console console(*display, output, true);
+  console.ClearScreen();
+  console.MoveCursor(25, 1);
+  console.PrintText("row 25", false);
+  console.EndConsole();
+  for (int row = 1; row <= 30; ++row) {
+    EXPECT_EQ(Shown(kTop + row), row == 25 ? Expected(1, L"row 25", L' ') : std::wstring(80, L' '))
+        << "window row " << row;
+  }
+  EXPECT_EQ(Shown(kTop), std::wstring(80, kUntouched)) << "the row above the window";
+  EXPECT_EQ(Shown(kTop + 31), std::wstring(80, kUntouched)) << "the row below the window";
+}
+
 }  // namespace
 }  // namespace bw::platform

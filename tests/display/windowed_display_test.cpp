@@ -187,5 +187,67 @@ TEST(WindowedDisplay, TheNoteNamesASizeThatShowsAllThatWasDrawn) {
   }
 }
 
+// A Windows console's view is the whole window, whatever size the screen
+// asks for: on a window taller than 25 rows, clearing the screen clears
+// the rows below it too, so that nothing the console showed before is left
+// under the status screen, while every other operation stays within rows 1
+// to 25 and columns 1 to 80.
+struct OnTallWindow {
+  explicit OnTallWindow(WindowSize window)
+      : size(window),
+        display(
+            window,
+            [this](int, int) {
+              auto made = std::make_unique<MemoryDisplay>(size.columns, size.rows);
+              for (int row = 1; row <= size.rows; ++row) made->SetRow(row, std::string(200, '~'));
+              view = made.get();
+              return made;
+            },
+            [this] {
+              std::optional<WindowSize> next = resize;
+              resize.reset();
+              return next;
+            }) {}
+
+  void Write(int row, int column, const std::string& text) {
+    display.WriteCells(row, column, text.data(), text.size());
+  }
+  // What the view shows of `row` from `column` on, `count` cells.
+  std::string Shown(int row, int column, int count) const {
+    return view->Row(row).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(count));
+  }
+
+  WindowSize size;
+  MemoryDisplay* view = nullptr;
+  std::optional<WindowSize> resize;
+  WindowedDisplay display;
+};
+
+TEST(WindowedDisplay, ATallerWindowIsClearedWholeAndDrawnOnlyIn80x25) {
+  OnTallWindow w({30, 100});
+  const std::string untouched(100, '~');
+  const std::string blank(100, ' ');
+  // Before the screen is cleared, a clear of some rows stays within the screen.
+  w.display.ClearRows(20, 25);
+  EXPECT_EQ(w.view->Row(25), blank);
+  EXPECT_EQ(w.view->Row(26), untouched) << "a clear of rows 20 to 25";
+  w.display.ClearRows(1, 25);
+  for (int row = 1; row <= 30; ++row) EXPECT_EQ(w.view->Row(row), blank) << "after the clear, row " << row;
+
+  // Marks below and beside the screen, as if something else wrote there.
+  w.view->SetRow(26, std::string(100, '#'));
+  w.view->SetRow(30, std::string(100, '#'));
+  w.Write(25, 71, "last row, last columns");
+  EXPECT_EQ(w.Shown(25, 71, 30), "last row, " + std::string(20, ' ')) << "cut at column 80";
+  w.Write(24, 1, "bottom of the region");
+  w.display.ScrollUp(1, 24);
+  EXPECT_EQ(w.Shown(23, 1, 20), "bottom of the region");
+  EXPECT_EQ(w.Shown(25, 71, 10), "last row, ") << "row 25 does not scroll";
+  w.display.ClearRows(1, 24);
+  EXPECT_EQ(w.Shown(25, 71, 10), "last row, ") << "a clear of rows 1 to 24";
+  for (const int row : {26, 30}) EXPECT_EQ(w.view->Row(row), std::string(100, '#')) << "row " << row;
+  EXPECT_EQ(w.display.UnshownNote(), "") << "the window shows all of the screen";
+}
+
 }  // namespace
 }  // namespace bw::platform
