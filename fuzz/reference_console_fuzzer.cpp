@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   start.cursor.column = input.ConsumeIntegralInRange<int>(1, 80);
   for (int row = 1; row <= 25; ++row) start.rows.push_back(std::string(80, static_cast<char>('a' + row % 26)));
   start.capacity = input.ConsumeBool() ? 64 * 1024 : input.ConsumeIntegralInRange<std::size_t>(1, 400);
-  start.framesEvery = input.ConsumeIntegralInRange<int>(0, 5);
+  start.framesDue = input.ConsumeBool();
   ConsolePair pair(route, start);
   float read = 0.0f;
   float deleted = 0.0f;

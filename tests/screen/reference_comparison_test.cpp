@@ -274,17 +274,17 @@ TEST(ReferenceComparison, LongRunsCrossTheBufferEdge) {
   }
 }
 
-// On a display that holds cells for its frames, a length is written over the
+// On a display that is shown at frames, a length is written over the
 // one shown before; one with more digits than that one, after a line with a
 // control byte, still shows whole.
 TEST(ReferenceComparison, ALongerLengthOverAShorterOneShowsWhole) {
   std::string withControl = Letters(100);
   withControl[37] = '\x01';
   for (const Route route : kRoutes) {
-    for (const int framesEvery : {0, 1, 2, 5}) {
-      SCOPED_TRACE(std::string(RouteName(route)) + ", a frame every " + std::to_string(framesEvery) + " asks");
+    for (const bool framesDue : {false, true}) {
+      SCOPED_TRACE(std::string(RouteName(route)) + (framesDue ? ", frames due" : ", no frame due"));
       ConsoleStart start;
-      start.framesEvery = framesEvery;
+      start.framesDue = framesDue;
       ConsolePair pair(route, start);
       pair.ShowFrame();
       Pass pass(pair);
@@ -333,10 +333,10 @@ TEST(ReferenceComparison, PrintsOverAndBesideACountJustPrinted) {
 
 TEST(ReferenceComparison, TwoFieldsOnOneRow) {
   for (const Route route : kRoutes) {
-    for (const int framesEvery : {0, 1, 3}) {
-      SCOPED_TRACE(std::string(RouteName(route)) + ", a frame every " + std::to_string(framesEvery) + " asks");
+    for (const bool framesDue : {false, true}) {
+      SCOPED_TRACE(std::string(RouteName(route)) + (framesDue ? ", frames due" : ", no frame due"));
       ConsoleStart start{NumberedRows(), {1, 1}};
-      start.framesEvery = framesEvery;
+      start.framesDue = framesDue;
       ConsolePair pair(route, start);
       const std::string blanks(20, ' ');
       for (int round = 0; round < 6; ++round) {

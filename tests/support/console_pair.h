@@ -38,7 +38,10 @@ class ConsolePair {
   explicit ConsolePair(Route route, const ConsoleStart& start = {})
       : route_(route),
         product_(route, start),
-        model_(ReferenceRoute(route), start.rows, start.cursor, start.capacity),
+        // Redirected, the program asks no display where its cursor stood:
+        // the console starts at the top left corner.
+        model_(ReferenceRoute(route), start.rows, route == Route::kRedirected ? reference::Place{1, 1} : start.cursor,
+               start.capacity),
         modelScreen_(model_) {}
 
   void ClearScreen() {
@@ -115,7 +118,9 @@ class ConsolePair {
       out << "host writes of " << Sizes(product_.HostWrites()) << ", the reference's " << Sizes(model_.HostWrites())
           << "\n";
     }
-    if (route_ != Route::kPacedDisplay || finished_) {
+    // Redirected, nothing is drawn anywhere: a redirected run never touches
+    // the terminal, so only the bytes and the cursor count.
+    if (route_ != Route::kRedirected && (route_ != Route::kPacedDisplay || finished_)) {
       const std::vector<std::string> rows = product_.Rows();
       for (std::size_t row = 0; row < rows.size(); ++row) {
         if (rows[row] != model_.Rows()[row]) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@
 #include "output/buffered_sink.h"
 #include "run/status_view.h"
 #include "screen/console.h"
+#include "screen/grid_console.h"
+#include "screen/stream_console.h"
 #include "screen/status_screen.h"
 #include "support/reference_console.h"
 
@@ -25,15 +28,15 @@
 namespace bw::testing {
 
 enum class Route {
-  /// Standard output is the console: text goes into the display's cells,
-  /// which show every write at once.
+  /// Standard output is the console: text goes into the grid, read as the
+  /// display would show it if it were presented after every call.
   kDisplay,
-  /// The same on a display that shows the cells at its own pace, as the
-  /// terminal does: what is drawn may reach the cells only at a frame. Its
-  /// cells are complete once Finish has run.
+  /// The same, read from the display, which shows the grid only when the
+  /// console presents it: at a frame falling due, and at the end. Its cells
+  /// are complete once Finish has run.
   kPacedDisplay,
   /// Standard output is not the console: text goes to standard output
-  /// through a buffer, while clearing and cursor placing act on the display.
+  /// through a buffer; clearing and cursor placing act on the cursor only.
   kRedirected,
 };
 
@@ -61,9 +64,9 @@ struct ConsoleStart {
   reference::Place cursor;
   /// The standard-output buffer's size.
   std::size_t capacity = 64 * 1024;
-  /// On the paced display, a frame falls due at every this many asks of the
-  /// display's pace; 0: none before Finish.
-  int framesEvery = 0;
+  /// On the paced display, whether a frame falls due at every reading of the
+  /// frame pacer's clock (once in so many lines); else none before Finish.
+  bool framesDue = false;
 };
 
 /// The word the status field shows for `step`, as the pass names its steps.
@@ -86,58 +89,67 @@ inline std::string_view WordOf(Step step) {
 class ConsoleUnderTest {
  public:
   explicit ConsoleUnderTest(Route route, const ConsoleStart& start = {})
-      : display_(80, 25, platform::CellPosition{start.cursor.row, start.cursor.column}),
-        sink_([this](const char* bytes, std::size_t count) { writes_.emplace_back(bytes, count); }, start.capacity),
-        console_(display_, sink_, route != Route::kRedirected),
-        screen_(console_) {
+      : route_(route),
+        display_(platform::CellPosition{start.cursor.row, start.cursor.column}),
+        sink_([this](const char* bytes, std::size_t count) { writes_.emplace_back(bytes, count); }, start.capacity) {
     for (std::size_t row = 0; row < start.rows.size() && row < 25; ++row) {
       display_.SetRow(static_cast<int>(row + 1), start.rows[row]);
     }
-    if (route == Route::kPacedDisplay) {
-      const int every = start.framesEvery;
-      display_.SetPace([this, every] {
-        ++asks_;
-        return every > 0 && asks_ % every == 0 ? platform::Display::Pace::kDue : platform::Display::Pace::kLater;
+    if (route == Route::kRedirected) {
+      auto stream = std::make_unique<StreamConsole>(sink_);
+      streamScreen_ = std::make_unique<StatusScreen<StreamConsole>>(*stream);
+      screen_ = streamScreen_.get();
+      console_ = std::move(stream);
+    } else {
+      // A clock that moves a whole frame interval at each reading, or not at all.
+      const bool due = start.framesDue;
+      auto grid = std::make_unique<GridConsole>(display_, [this, due] {
+        if (due) now_ += platform::FramePacer::kFrameInterval;
+        return now_;
       });
+      grid_ = grid.get();
+      gridScreen_ = std::make_unique<StatusScreen<GridConsole>>(*grid);
+      screen_ = gridScreen_.get();
+      console_ = std::move(grid);
     }
   }
   ConsoleUnderTest(const ConsoleUnderTest&) = delete;
   ConsoleUnderTest& operator=(const ConsoleUnderTest&) = delete;
 
   reference::Failure ClearScreen() {
-    return Plain([&] { console_.ClearScreen(); });
+    return Plain([&] { console_->ClearScreen(); });
   }
   reference::Failure MoveCursor(int row, int column) {
-    return Plain([&] { console_.MoveCursor(row, column); });
+    return Plain([&] { console_->MoveCursor(row, column); });
   }
   reference::Failure PrintText(std::string_view text, bool endLine) {
-    return Plain([&] { console_.PrintText(text, endLine); });
+    return Plain([&] { console_->PrintText(text, endLine); });
   }
   reference::Failure PrintNumber(float value) {
-    return Plain([&] { console_.PrintNumber(value); });
+    return Plain([&] { console_->PrintNumber(value); });
   }
 
   reference::Failure ShowFrame() {
-    return Screen([&] { screen_.ShowFrame(); });
+    return Screen([&] { screen_->ShowFrame(); });
   }
   reference::Failure ShowStatus(Step step) {
-    return Screen([&] { screen_.ShowStatus(step); });
+    return Screen([&] { screen_->ShowStatus(step); });
   }
   reference::Failure ShowLine(float lineLength, std::string_view currentLine) {
-    return Screen([&] { screen_.ShowLine(lineLength, currentLine); });
+    return Screen([&] { screen_->ShowLine(lineLength, currentLine); });
   }
   reference::Failure ShowDeleted(float linesDeleted) {
-    return Screen([&] { screen_.ShowDeleted(linesDeleted); });
+    return Screen([&] { screen_->ShowDeleted(linesDeleted); });
   }
   reference::Failure ShowSummary(float linesRead, float linesDeleted) {
-    return Screen([&] { screen_.ShowSummary(linesRead, linesDeleted); });
+    return Screen([&] { screen_->ShowSummary(linesRead, linesDeleted); });
   }
 
   /// The buffer of standard output sends what it holds.
   void Flush() { sink_.Flush(); }
   /// The program's end: everything drawn reaches the cells, standard output
   /// is sent; nothing is printed after it.
-  void Finish() { console_.EndConsole(); }
+  void Finish() { console_->EndConsole(); }
 
   /// What the host has received on standard output so far.
   std::string Bytes() const {
@@ -151,11 +163,31 @@ class ConsoleUnderTest {
     for (const std::string& write : writes_) sizes.push_back(write.size());
     return sizes;
   }
-  /// The display's cells, top row first.
-  std::vector<std::string> Rows() const { return display_.Screen(); }
+  /// The cells, top row first: the grid as the display would show it now
+  /// (cells never set as the display held them at start), or on the paced
+  /// display what it was last handed; none when redirected.
+  std::vector<std::string> Rows() const {
+    if (grid_ == nullptr) return {};
+    if (route_ == Route::kPacedDisplay) return display_.Screen();
+    std::vector<std::string> rows = display_.Screen();
+    const platform::CellGrid& grid = grid_->Grid();
+    for (int row = 1; row <= platform::CellGrid::kRows; ++row) {
+      for (int column = 1; column <= platform::CellGrid::kColumns; ++column) {
+        if (grid.Known(row, column)) {
+          rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] =
+              static_cast<char>(grid.At(row, column));
+        }
+      }
+    }
+    return rows;
+  }
   /// Where the next byte would go; column 81 for a full row.
   reference::Place Cursor() const {
-    const platform::CellPosition cursor = console_.Cursor();
+    if (grid_ == nullptr) {
+      const auto& stream = static_cast<const StreamConsole&>(*console_);
+      return {stream.Row(), stream.Column()};
+    }
+    const platform::CellPosition cursor = grid_->Cursor();
     return {cursor.row, cursor.column};
   }
   int Bells() const { return display_.Bells(); }
@@ -207,12 +239,16 @@ class ConsoleUnderTest {
     return -1;  // a call site of no screen operation
   }
 
+  Route route_;
   std::vector<std::string> writes_;
-  int asks_ = 0;
+  std::int64_t now_ = 0;
   platform::MemoryDisplay display_;
   platform::BufferedSink sink_;
-  Console console_;
-  StatusScreen screen_;
+  std::unique_ptr<Console> console_;
+  GridConsole* grid_ = nullptr;
+  std::unique_ptr<StatusScreen<GridConsole>> gridScreen_;
+  std::unique_ptr<StatusScreen<StreamConsole>> streamScreen_;
+  StatusView* screen_ = nullptr;
 };
 
 }  // namespace bw::testing
