@@ -55,6 +55,8 @@ void TerminalFrame::Forget() {
   std::fill(sent_.begin(), sent_.end(), kUnknown);
   eraseFirst_ = true;
   cursor_.known = false;
+  // The shell shows its cursor while the program is stopped.
+  visibility_ = Visibility::kUnknown;
 }
 
 void TerminalFrame::WantRow(const CellGrid& grid, int r) {

@@ -30,8 +30,8 @@ class TerminalFrame {
   /// A bell with the next frame; several before it ring once.
   void Bell() { bell_ = true; }
   /// From now on nothing is taken as shown: the next frame erases the whole
-  /// terminal and paints every known cell (after a stop, when the shell drew
-  /// over the screen, or at a new size).
+  /// terminal, paints every known cell and sets the cursor's visibility again
+  /// (after a stop, when the shell drew over the screen, or at a new size).
   void Forget();
   /// Appends the bytes that make the terminal show `grid`, its cursor as
   /// `mode` says at `cursor`, and takes them as sent. Appends nothing when

@@ -1,189 +1,290 @@
+#include "display/window_clip.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "display/windowed_display.h"
-#include "fakes/memory_display.h"
+#include "display/cell_grid.h"
+#include "display/cp437.h"
+#include "display/terminal_presenter.h"
+#include "support/vt_screen.h"
 
 namespace bw::platform {
 namespace {
 
-// A windowed display over memory views (which refuse any write outside their
-// grid); `resize` is handed to the display at its next operation.
-struct OnWindow {
-  explicit OnWindow(WindowSize terminal)
-      : display(
-            terminal,
-            [this](int rows, int columns) {
-              auto made = std::make_unique<MemoryDisplay>(columns, rows);
-              view = made.get();
-              ++views;
-              return made;
+// Row `row` of the 80 by 25 screen when every row holds its own letter.
+std::string Lettered(int row) { return std::string(80, static_cast<char>('A' + row - 1)); }
+
+void Write(CellGrid& grid, int row, int column, const std::string& text) {
+  grid.Write(row, column, text.data(), text.size());
+}
+
+CellGrid LetteredGrid() {
+  CellGrid grid;
+  grid.Clear();
+  for (int row = 1; row <= 25; ++row) Write(grid, row, 1, Lettered(row));
+  return grid;
+}
+
+// The grid of a status screen: the labels of row 6 end at column 65 (the
+// last cell of "Found: " is a blank), and a line was drawn on row 16.
+CellGrid LabelGrid() {
+  CellGrid grid;
+  grid.Clear();
+  Write(grid, 6, 60, "Found: ");
+  Write(grid, 16, 1, "x");
+  return grid;
+}
+
+// A terminal presenter whose bytes go to a model of the terminal. A change of
+// size makes a terminal of the new size whose cells show what a terminal
+// shows after reflowing its old content ('~'); a continue leaves the
+// terminal as the shell left it.
+struct OnTerminal {
+  explicit OnTerminal(WindowSize window)
+      : size(window),
+        screen(std::make_unique<testing::VtScreen>(window.rows, window.columns, ".")),
+        presenter(
+            window,
+            [this](const char* bytes, std::size_t count) {
+              sent.append(bytes, count);
+              screen->Feed(std::string_view(bytes, count));
             },
             [this] {
               std::optional<WindowSize> next = resize;
               resize.reset();
               return next;
+            },
+            [this] {
+              const bool now = continued;
+              continued = false;
+              return now;
             }) {}
 
-  void Write(int row, int column, const std::string& text) {
-    display.WriteCells(row, column, text.data(), text.size());
+  void Resize(WindowSize window) {
+    resize = window;
+    if (window == size) return;
+    size = window;
+    screen = std::make_unique<testing::VtScreen>(window.rows, window.columns, "~");
   }
+  // Presents `grid` and gives what was sent for it.
+  std::string Present(const CellGrid& grid, CellPosition cursor = {1, 1}, CursorMode mode = CursorMode::kHidden) {
+    sent.clear();
+    presenter.Present(grid, cursor, mode);
+    return sent;
+  }
+  // What the terminal shows of row `row`.
+  std::string Row(int row) const { return screen->Row(row); }
 
-  MemoryDisplay* view = nullptr;
-  int views = 0;
+  WindowSize size;
+  std::unique_ptr<testing::VtScreen> screen;
+  std::string sent;
   std::optional<WindowSize> resize;
-  WindowedDisplay display;
+  bool continued = false;
+  TerminalPresenter presenter;
 };
 
-// Row `row` of the 80 by 25 screen when every row holds its own letter.
-std::string Lettered(int row) { return std::string(80, static_cast<char>('A' + row - 1)); }
-
-void FillRows(OnWindow& w) {
-  w.display.ClearRows(1, 25);
-  for (int row = 1; row <= 25; ++row) w.Write(row, 1, Lettered(row));
-}
-
-TEST(WindowedDisplay, TheScreenIs80x25WhateverTheTerminal) {
-  for (const WindowSize size : {WindowSize{10, 40}, WindowSize{25, 80}, WindowSize{43, 132}}) {
-    OnWindow w(size);
-    EXPECT_EQ(w.display.Rows(), 25);
-    EXPECT_EQ(w.display.Columns(), 80);
-    EXPECT_EQ(w.view->Rows(), std::min(size.rows, 25));
-    EXPECT_EQ(w.view->Columns(), std::min(size.columns, 80));
-  }
-}
-
-// What does not fit is cut off; what fits is there, cell for cell.
-TEST(WindowedDisplay, ASmallTerminalShowsTheTopLeftCorner) {
-  OnWindow w({10, 40});
-  w.display.ClearRows(1, 25);
-  w.Write(3, 30, "Brindlewheat v1.0");
-  w.Write(15, 1, " 1  lines read and  0  lines deleted.");
-  w.Write(6, 60, "Found: ");
-  EXPECT_EQ(w.view->Row(3), std::string(29, ' ') + "Brindlewhea");
-  for (int row = 4; row <= 10; ++row) EXPECT_EQ(w.view->Row(row), std::string(40, ' ')) << "row " << row;
-}
-
-// Scrolling rows 1 to 24: by the terminal where it holds them, else by
-// painting what it shows again from the screen kept.
-TEST(WindowedDisplay, AScrollTheTerminalCannotHoldIsPainted) {
-  struct Case {
-    const char* name;
-    WindowSize size;
-    int terminalScrolls;
-  };
-  for (const Case& c : {Case{"10 rows", {10, 40}, 0}, Case{"24 rows", {24, 80}, 1}, Case{"43 rows", {43, 132}, 1}}) {
-    SCOPED_TRACE(c.name);
-    OnWindow w(c.size);
-    FillRows(w);
-    w.display.ScrollUp(1, 24);
-    EXPECT_EQ(w.view->Scrolls(), c.terminalScrolls);
-    const int rows = std::min(c.size.rows, 25);
-    const auto columns = static_cast<std::size_t>(std::min(c.size.columns, 80));
-    for (int row = 1; row <= rows; ++row) {
-      const std::string want = row < 24 ? Lettered(row + 1) : row == 24 ? std::string(80, ' ') : Lettered(25);
-      EXPECT_EQ(w.view->Row(row), want.substr(0, columns)) << "row " << row;
+// What a terminal of `window` must show of `grid`: its top-left corner, and
+// blanks around it on a larger one.
+void ExpectCorner(const OnTerminal& t, const CellGrid& grid) {
+  EXPECT_EQ(t.screen->Error(), "");
+  EXPECT_EQ(t.screen->Beyond(), "") << "nothing is placed beyond the window";
+  for (int row = 1; row <= t.size.rows; ++row) {
+    std::string want;
+    for (int column = 1; column <= t.size.columns; ++column) {
+      want += row <= 25 && column <= 80 ? std::string(Cp437Glyph(grid.At(row, column))) : " ";
     }
+    EXPECT_EQ(t.Row(row), want) << "row " << row;
   }
 }
 
-// A change of size makes a view of the new size, painted whole (cleared
-// first, as the terminal reflowed its old content), the cursor kept hidden.
-TEST(WindowedDisplay, ANewSizeIsPaintedWhole) {
-  OnWindow w({25, 80});
-  w.display.HideCursor();
-  FillRows(w);
-  w.resize = WindowSize{20, 60};
-  w.display.Flush();
-  EXPECT_EQ(w.views, 2);
-  EXPECT_EQ(w.view->Rows(), 20);
-  EXPECT_EQ(w.view->Columns(), 60);
-  EXPECT_TRUE(w.view->CursorHidden());
-  for (int row = 1; row <= 20; ++row) EXPECT_EQ(w.view->Row(row), Lettered(row).substr(0, 60)) << "row " << row;
-  // The same size again is no change.
-  w.resize = WindowSize{20, 60};
-  w.display.Flush();
-  EXPECT_EQ(w.views, 2);
-}
-
-// Once output bypasses the display, nothing is painted again on a resize: it
-// would write over the report.
-TEST(WindowedDisplay, NoRepaintAfterDetaching) {
-  OnWindow w({25, 80});
-  FillRows(w);
-  w.display.Detach({16, 1});
-  w.resize = WindowSize{20, 60};
-  w.display.ShowCursor({16, 1});
-  EXPECT_EQ(w.views, 1);
-}
-
-// Held cells follow the view's pace while the terminal shows the whole
-// screen; on a smaller one every write is wanted, for the note of what it
-// could not show.
-TEST(WindowedDisplay, HeldCellsFollowTheViewWhereItShowsAll) {
+TEST(WindowClip, TheWindowShowsTheTopLeftCornerOfTheGrid) {
   struct Case {
-    WindowSize terminal;
-    Display::Pace pace;
+    WindowSize window;
+    int rows;
+    int columns;
   };
-  const std::vector<Case> cases = {
-      {{25, 80}, Display::Pace::kLater},
-      {{43, 132}, Display::Pace::kLater},
-      {{24, 80}, Display::Pace::kNow},
-      {{25, 79}, Display::Pace::kNow},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.terminal.columns) + "x" + std::to_string(c.terminal.rows));
-    OnWindow w(c.terminal);
-    w.view->SetPace([] { return Display::Pace::kLater; });
-    w.view->SetAsksToLeaveOut(5);
-    EXPECT_EQ(w.display.HeldCellsPace(), c.pace);
-    EXPECT_EQ(w.display.HeldAsksToLeaveOut(), c.pace == Display::Pace::kLater ? 5 : 0)
-        << "the view's asks are left out only where its pace is followed";
+  for (const Case& c : {Case{{20, 60}, 20, 60}, Case{{25, 80}, 25, 80}, Case{{40, 120}, 25, 80}, Case{{24, 80}, 24, 80},
+                        Case{{25, 79}, 25, 79}}) {
+    SCOPED_TRACE(std::to_string(c.window.columns) + "x" + std::to_string(c.window.rows));
+    const WindowClip clip(c.window);
+    EXPECT_EQ(clip.Window(), c.window);
+    EXPECT_EQ(clip.VisibleRows(), c.rows);
+    EXPECT_EQ(clip.VisibleColumns(), c.columns);
+    EXPECT_EQ(clip.ShowsAll(), c.rows == 25 && c.columns == 80);
   }
-  OnWindow w({25, 80});
-  w.view->SetPace([] { return Display::Pace::kDue; });
-  EXPECT_EQ(w.display.HeldCellsPace(), Display::Pace::kDue);
 }
 
-TEST(WindowedDisplay, TheNoteNamesASizeThatShowsAllThatWasDrawn) {
+// The grid on terminals smaller and larger than it: what fits is there, cell
+// for cell, and nothing else is drawn.
+TEST(TerminalPresenter, ClipsTheGridToTheWindow) {
+  for (const WindowSize window : {WindowSize{20, 60}, WindowSize{40, 120}, WindowSize{25, 80}}) {
+    SCOPED_TRACE(std::to_string(window.columns) + "x" + std::to_string(window.rows));
+    OnTerminal t(window);
+    const CellGrid grid = LetteredGrid();
+    t.Present(grid, {16, 1}, CursorMode::kShown);
+    ExpectCorner(t, grid);
+    EXPECT_TRUE(t.screen->CursorVisible());
+    EXPECT_EQ(t.screen->CursorRow(), std::min(16, window.rows));
+    EXPECT_EQ(t.screen->CursorColumn(), 1);
+  }
+}
+
+TEST(TerminalPresenter, SendsNothingBeforeTheFirstPresentationNorWhenNothingDiffers) {
+  OnTerminal t({25, 80});
+  EXPECT_EQ(t.sent, "");
+  CellGrid grid = LetteredGrid();
+  EXPECT_NE(t.Present(grid), "");
+  EXPECT_EQ(t.Present(grid), "");
+  Write(grid, 6, 43, "12 ");
+  EXPECT_EQ(t.Present(grid), "\033[6;43H12 ");
+}
+
+// A terminal whose size changed shows its old content reflowed: the next
+// presentation paints the screen whole for the new size, the cursor kept
+// hidden. The same size again is no change.
+TEST(TerminalPresenter, ASizeChangePaintsTheScreenAnew) {
+  OnTerminal t({25, 80});
+  const CellGrid grid = LetteredGrid();
+  t.Present(grid);
+  for (const WindowSize window : {WindowSize{20, 60}, WindowSize{40, 120}, WindowSize{25, 80}}) {
+    SCOPED_TRACE(std::to_string(window.columns) + "x" + std::to_string(window.rows));
+    t.Resize(window);
+    EXPECT_NE(t.Present(grid), "") << "an unchanged grid is painted anew";
+    ExpectCorner(t, grid);
+    EXPECT_FALSE(t.screen->CursorVisible());
+  }
+  t.Resize({25, 80});
+  EXPECT_EQ(t.Present(grid), "") << "the same size again";
+}
+
+// A continue after a stop: the shell wrote over the screen meanwhile, and the
+// next presentation paints it whole again, once.
+TEST(TerminalPresenter, AContinuePaintsTheScreenAnew) {
+  OnTerminal t({25, 80});
+  const CellGrid grid = LetteredGrid();
+  t.Present(grid);
+  t.screen->Feed("\033[?25h\033[10;5H$ fg\033[K");
+  t.continued = true;
+  EXPECT_NE(t.Present(grid), "");
+  ExpectCorner(t, grid);
+  EXPECT_FALSE(t.screen->CursorVisible());
+  EXPECT_EQ(t.Present(grid), "") << "the continue was followed once";
+}
+
+// The report bypasses the display; taken as shown, it stays on the screen
+// when a resize or a continue has the screen painted anew.
+TEST(TerminalPresenter, ARepaintKeepsWhatWasTakenAsShown) {
+  for (const bool resize : {true, false}) {
+    SCOPED_TRACE(resize ? "a resize" : "a continue");
+    OnTerminal t({25, 80});
+    CellGrid grid;
+    grid.Clear();
+    Write(grid, 6, 2, "Action: Checking");
+    t.Present(grid, {8, 1}, CursorMode::kPlaced);
+    const std::string report = "Illegal function call in module BRNDLW1  at address 1234:0168";
+    t.screen->AcceptLineEnds();
+    t.screen->Feed(report + "\r\n");
+    Write(grid, 8, 1, report);
+    t.presenter.TakeAsShown(grid);
+    EXPECT_EQ(t.Row(8).substr(0, report.size()), report);
+    if (resize) {
+      t.Resize({30, 100});
+    } else {
+      t.continued = true;
+    }
+    t.Present(grid, {9, 1}, CursorMode::kPlaced);
+    ExpectCorner(t, grid);
+    EXPECT_EQ(t.Row(8).substr(0, report.size()), report);
+    EXPECT_EQ(t.screen->CursorRow(), 9);
+    EXPECT_EQ(t.screen->CursorColumn(), 1);
+  }
+}
+
+TEST(TerminalPresenter, TheBellRingsWithTheNextPresentation) {
+  OnTerminal t({25, 80});
+  const CellGrid grid = LetteredGrid();
+  t.Present(grid);
+  t.presenter.Bell();
+  EXPECT_EQ(t.screen->Bells(), 0) << "nothing is sent before the presentation";
+  EXPECT_EQ(t.Present(grid), "\a");
+  EXPECT_EQ(t.screen->Bells(), 1);
+}
+
+// The note after the end, for the sizes a run went through, the grid of a
+// status screen presented at each.
+TEST(TerminalPresenter, TheNoteSaysWhetherCellsWereHiddenAtTheEndOrForPartOfTheRun) {
   struct Case {
     const char* name;
-    WindowSize size;
-    std::optional<WindowSize> resize;
+    std::vector<WindowSize> sizes;
     std::string note;  // empty: nothing to say
   };
+  const std::string atTheEnd = "one of 65x16 or larger shows all of it\n";
   const Case cases[] = {
-      {"80x25 shows all", {25, 80}, std::nullopt, ""},
-      {"80x24 shows rows 1 to 16", {24, 80}, std::nullopt, ""},
-      {"132x43 shows all", {43, 132}, std::nullopt, ""},
+      {"80x25 shows all", {{25, 80}}, ""},
+      {"80x24 shows rows 1 to 16", {{24, 80}}, ""},
+      {"132x43 shows all", {{43, 132}}, ""},
+      {"65x16 shows all that was drawn", {{16, 65}}, ""},
       {"60x20 cuts the labels",
-       {20, 60},
-       std::nullopt,
-       "brindlewheat: a terminal of 60x20 showed only part of the status screen; one of 65x16 or larger shows all of "
-       "it\n"},
+       {{20, 60}},
+       "brindlewheat: a terminal of 60x20 showed only part of the status screen; " + atTheEnd},
+      {"80x15 cuts row 16",
+       {{15, 80}},
+       "brindlewheat: a terminal of 80x15 showed only part of the status screen; " + atTheEnd},
       {"shrunk after drawing",
-       {25, 80},
-       WindowSize{12, 80},
-       "brindlewheat: a terminal of 80x12 showed only part of the status screen; one of 65x16 or larger shows all of "
-       "it\n"},
+       {{25, 80}, {12, 80}},
+       "brindlewheat: a terminal of 80x12 showed only part of the status screen; " + atTheEnd},
+      {"60x20 and then back to 80x25",
+       {{20, 60}, {25, 80}},
+       "brindlewheat: for part of the run the terminal was 60x20 and showed only part of the status screen; at the "
+       "end it showed all of it\n"},
+      {"60x20 and then 120x40",
+       {{20, 60}, {40, 120}},
+       "brindlewheat: for part of the run the terminal was 60x20 and showed only part of the status screen; at the "
+       "end it showed all of it\n"},
+      {"80x25, 40x10, 80x25",
+       {{25, 80}, {10, 40}, {25, 80}},
+       "brindlewheat: for part of the run the terminal was 40x10 and showed only part of the status screen; at the "
+       "end it showed all of it\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OnWindow w(c.size);
-    w.display.ClearRows(1, 25);
-    // The label's last cell is a blank: what was drawn ends at column 65.
-    w.Write(6, 60, "Found: ");
-    w.Write(16, 1, "x");
-    if (c.resize) {
-      w.resize = c.resize;
-      w.display.Flush();
+    OnTerminal t(c.sizes.front());
+    const CellGrid grid = LabelGrid();
+    for (const WindowSize size : c.sizes) {
+      t.Resize(size);
+      t.Present(grid);
     }
-    EXPECT_EQ(w.display.UnshownNote(), c.note);
+    t.Present(grid, {17, 1}, CursorMode::kShown);
+    EXPECT_EQ(t.presenter.UnshownNote(), c.note);
   }
+}
+
+// Only drawn cells count: blanks and cells the grid does not know, outside
+// the window, hide nothing.
+TEST(WindowClip, BlanksAndUnknownCellsOutsideTheWindowHideNothing) {
+  WindowClip clip({20, 60});
+  CellGrid grid;
+  clip.Note(grid);
+  EXPECT_EQ(clip.UnshownNote(), "") << "a grid that knows no cell";
+  Write(grid, 3, 1, "short");
+  grid.Blank(22, 1, 80);
+  grid.Blank(3, 61, 20);
+  clip.Note(grid);
+  EXPECT_EQ(clip.UnshownNote(), "");
+  grid.Clear();
+  Write(grid, 20, 60, "x");
+  clip.Note(grid);
+  EXPECT_EQ(clip.UnshownNote(), "") << "the window's last cell";
+  Write(grid, 21, 1, "y");
+  clip.Note(grid);
+  EXPECT_EQ(clip.UnshownNote(),
+            "brindlewheat: a terminal of 60x20 showed only part of the status screen; one of 60x21 or larger shows "
+            "all of it\n");
 }
 
 }  // namespace
