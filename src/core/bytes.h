@@ -54,7 +54,6 @@ inline const char* FindLineStop(const char* from, const char* stop, const char* 
   return at;
 }
 
-
 /// A byte below 0x20, which the screen does not simply show.
 inline bool IsControl(char byte) { return static_cast<unsigned char>(byte) < 0x20; }
 

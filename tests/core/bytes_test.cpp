@@ -53,7 +53,8 @@ TEST(Bytes, EachHelperEqualsItsByteByByteForm) {
         EXPECT_EQ(inWords, copied) << count << " bytes in words";
       }
       // Starts and stops around the steps and the ends of the text.
-      for (const std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{17}}) {
+      for (const std::size_t from :
+           {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{17}}) {
         if (from > count) continue;
         EXPECT_EQ(PlainRun(text, from), ReferencePlainRun(text, from)) << count << " bytes from " << from;
         // The search may read up to the end of its buffer: here 16 bytes
@@ -61,8 +62,7 @@ TEST(Bytes, EachHelperEqualsItsByteByByteForm) {
         const std::string buffer = text + std::string(16, '\r');
         for (const std::size_t stop : {from, from + 1, from + 16, from + 17, count - count / 3, count}) {
           if (stop < from || stop > count) continue;
-          const char* found =
-              FindLineStop(buffer.data() + from, buffer.data() + stop, buffer.data() + buffer.size());
+          const char* found = FindLineStop(buffer.data() + from, buffer.data() + stop, buffer.data() + buffer.size());
           EXPECT_EQ(static_cast<std::size_t>(found - buffer.data()), ReferenceLineStop(text, from, stop))
               << count << " bytes, from " << from << " to " << stop;
         }

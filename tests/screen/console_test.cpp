@@ -405,13 +405,13 @@ TEST(GridConsole, StartsWhereTheDisplayStood) {
     EXPECT_EQ(CursorOf(s.console), (CellPosition{10, 7}));
   }
   {
-    // Rows 1 to 23 are left out here: what the program never drew is never
-    // painted, so where the terminal's own content stands after that scroll
-    // is the display's business.
     SCOPED_TRACE("on row 25: row 24, made room for once at the first operation");
     OnGrid s({25, 7});
     startWith(s);
     s.console.PrintText("ab", false);
+    for (int row = 1; row <= 23; ++row) {
+      EXPECT_EQ(s.ShownRow(row), rows[static_cast<std::size_t>(row)]) << "row " << row << " moved up";
+    }
     EXPECT_EQ(s.ShownRow(24), Padded("      ab"));
     EXPECT_EQ(s.ShownRow(25), rows[24]);
     s.console.PrintText("cd", false);

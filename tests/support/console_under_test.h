@@ -15,8 +15,8 @@
 #include "run/status_view.h"
 #include "screen/console.h"
 #include "screen/grid_console.h"
-#include "screen/stream_console.h"
 #include "screen/status_screen.h"
+#include "screen/stream_console.h"
 #include "support/reference_console.h"
 
 // The program's console and status screen, driven and read from outside for
