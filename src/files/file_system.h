@@ -74,6 +74,9 @@ struct HostFailureNote {
   /// An entry of the directory nearly equal to a name that was not found (a
   /// blank or an extension added: "brndl.cfg.txt", "BRNDL.CFG ").
   std::string nearName;
+  /// Whether the refused operation was to create the file: it was not there,
+  /// so a refused access is its directory's.
+  bool creating = false;
 };
 
 /// The host's file services, reached by canonical DOS-style paths ("C:\DIR\NAME.EXT").
@@ -116,5 +119,10 @@ class FileSystem {
 
 /// The file system of the host the program runs on.
 std::unique_ptr<FileSystem> MakeHostFileSystem();
+
+/// How a person gives the host file `hostName`, whose name is no 8.3 name, the
+/// 8.3 name `shortName` that a typed path reaches, in the host's own way (a
+/// link beside it, a copy or a rename): a hint for a line on standard error.
+std::string EightThreeNameHint(std::string_view hostName, std::string_view shortName);
 
 }  // namespace bw::platform

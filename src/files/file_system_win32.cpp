@@ -77,6 +77,7 @@ OpenResult OpenHostFile(std::string_view canonicalPath, DWORD access, DWORD disp
     note.hostPath = PathBytesFromWide(host.path);
     note.reason = ReasonText(error);
     note.workingDirectory = WorkingDirectoryName();
+    note.creating = call == HostCall::kCreate;
     if (error == ERROR_FILE_NOT_FOUND) note.nearName = NearNameOf(host.path);
     return {-1, FailureFromWin32Error(error, call)};
   }
