@@ -43,9 +43,9 @@ class Frame {
       // in which the fields shown for every line are no calls; any other
       // view goes through StatusView.
       if (auto* const screen = dynamic_cast<StatusScreen*>(&parts_.statusView)) {
-        RunStrippingPassOn(parts_.files, *screen);
+        passCounts_ = RunStrippingPassOn(parts_.files, *screen);
       } else {
-        RunStrippingPass(parts_.files, parts_.statusView);
+        passCounts_ = RunStrippingPass(parts_.files, parts_.statusView);
       }
     } catch (const RunError& error) {
       Report(error);
@@ -99,6 +99,11 @@ class Frame {
       lines = FailureLines({*firstError_, secondError_, failedWhileReadingSettings_, parts_.files.WrittenNotes()});
     } else {
       lines = LineFeedWarnings(parts_.files.LineFeedNotes());
+      if (passCounts_) {
+        for (std::string& line : PassWarnings(*passCounts_, parts_.process.StandardErrorIsConsole())) {
+          lines.push_back(std::move(line));
+        }
+      }
       for (std::string& line : UnlockedWarnings(parts_.files.WrittenNotes())) lines.push_back(std::move(line));
     }
     if (parts_.ignoredArguments != 0) {
@@ -107,6 +112,11 @@ class Frame {
                       (parts_.ignoredArguments == 1 ? " argument" : " arguments") +
                       " ignored (the settings come from BRNDL.CFG; see --help)");
     }
+    // Standard output, the screen's text and the report, that a full disk or
+    // an I/O error refused: the status says nothing of it, so a person is told.
+    std::string lost =
+        LostOutputLine(parts_.standardOutput.WhyLost(), parts_.process.WhyDirectOutputLost(), firstError_.has_value());
+    if (!lost.empty()) lines.push_back(std::move(lost));
     for (std::string& line : lines) {
       line += '\n';
       parts_.standardError.Write(line.data(), line.size());
@@ -184,6 +194,7 @@ class Frame {
   std::optional<std::string> internalError_;
   std::optional<RunError> firstError_;
   std::optional<RunError> secondError_;
+  std::optional<PassCounts> passCounts_;
   bool failedWhileReadingSettings_ = false;
 };
 
