@@ -40,7 +40,7 @@ class Frame {
     inputIsConsole_ = parts_.process.StandardInputIsConsole();
     parts_.process.SwitchBreakCheckingOff();
     try {
-      parts_.runPass(parts_.files);
+      passCounts_ = parts_.runPass(parts_.files);
     } catch (const RunError& error) {
       Report(error);
     } catch (const Termination& termination) {
@@ -96,6 +96,11 @@ class Frame {
       lines = FailureLines({*firstError_, secondError_, failedWhileReadingSettings_, parts_.files.WrittenNotes()});
     } else {
       lines = LineFeedWarnings(parts_.files.LineFeedNotes());
+      if (passCounts_) {
+        for (std::string& line : PassWarnings(*passCounts_, parts_.process.StandardErrorIsConsole())) {
+          lines.push_back(std::move(line));
+        }
+      }
       for (std::string& line : UnlockedWarnings(parts_.files.WrittenNotes())) lines.push_back(std::move(line));
     }
     if (parts_.ignoredArguments != 0) {
@@ -104,6 +109,11 @@ class Frame {
                       (parts_.ignoredArguments == 1 ? " argument" : " arguments") +
                       " ignored (the settings come from BRNDL.CFG; see --help)");
     }
+    // Standard output, the screen's text and the report, that a full disk or
+    // an I/O error refused: the status says nothing of it, so a person is told.
+    std::string lost =
+        LostOutputLine(parts_.standardOutput.WhyLost(), parts_.process.WhyDirectOutputLost(), firstError_.has_value());
+    if (!lost.empty()) lines.push_back(std::move(lost));
     for (std::string& line : lines) {
       line += '\n';
       parts_.standardError.Write(line.data(), line.size());
@@ -177,6 +187,7 @@ class Frame {
   std::optional<std::string> internalError_;
   std::optional<RunError> firstError_;
   std::optional<RunError> secondError_;
+  std::optional<PassCounts> passCounts_;
   bool failedWhileReadingSettings_ = false;
 };
 

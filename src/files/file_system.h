@@ -87,6 +87,9 @@ struct HostFailureNote {
   bool heldByAnotherWriter = false;
   /// The process that holds it, 0 when the host cannot tell.
   std::int64_t holderProcess = 0;
+  /// Whether the refused operation was to create the file: it was not there,
+  /// so a refused access is its directory's.
+  bool creating = false;
 };
 
 /// The host's file services, reached by canonical DOS-style paths ("C:\DIR\NAME.EXT").
@@ -133,5 +136,10 @@ class FileSystem {
 
 /// The file system of the host the program runs on.
 std::unique_ptr<FileSystem> MakeHostFileSystem();
+
+/// How a person gives the host file `hostName`, whose name is no 8.3 name, the
+/// 8.3 name `shortName` that a typed path reaches, in the host's own way (a
+/// link beside it, a copy or a rename): a hint for a line on standard error.
+std::string EightThreeNameHint(std::string_view hostName, std::string_view shortName);
 
 }  // namespace bw::platform

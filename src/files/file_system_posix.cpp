@@ -61,7 +61,8 @@ OpenResult OpenHostFile(std::string_view canonicalPath, int flags, HostFailureNo
     note.reason = ReasonText(error);
     note.workingDirectory = HostWorkingDirectoryName();
     note.nearName = std::move(host.nearName);
-    return {-1, FailureFromErrno(error, (flags & O_CREAT) != 0 ? HostCall::kCreate : HostCall::kOpen)};
+    note.creating = (flags & O_CREAT) != 0;
+    return {-1, FailureFromErrno(error, note.creating ? HostCall::kCreate : HostCall::kOpen)};
   }
   hostPath = std::move(host.path);
   return {file, FileFailure::kNone};

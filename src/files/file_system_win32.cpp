@@ -82,6 +82,7 @@ OpenResult OpenHostFile(std::string_view canonicalPath, DWORD access, DWORD disp
     note.hostPath = PathBytesFromWide(host.path);
     note.reason = ReasonText(error);
     note.workingDirectory = WorkingDirectoryName();
+    note.creating = call == HostCall::kCreate;
     if (error == ERROR_FILE_NOT_FOUND) note.nearName = NearNameOf(host.path);
     // A sharing violation does not name the process that holds the file.
     note.heldByAnotherWriter = writing && (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION);

@@ -74,6 +74,7 @@ FailureDetail DetailOf(const TextFile& file) {
   detail.fileName = file.fileName;
   detail.lineNumber = file.fileMode == FileMode::kReading ? file.itemsRead + 1 : 0;
   detail.lineFeeds = file.lineFeeds;
+  detail.firstLineFeedItem = file.firstLineFeedItem;
   return detail;
 }
 
@@ -86,6 +87,7 @@ FailureDetail WithHostNote(FailureDetail detail, const platform::FileSystem& fil
   detail.nearName = std::move(note.nearName);
   detail.heldByAnotherWriter = note.heldByAnotherWriter;
   detail.holderProcess = note.holderProcess;
+  detail.creating = note.creating;
   return detail;
 }
 

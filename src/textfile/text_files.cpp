@@ -218,6 +218,11 @@ void TextFiles::CloseAll() {
 
 bool TextFiles::IsOpen(int fileNumber) const { return table_->openFiles.count(fileNumber) != 0; }
 
+std::uint64_t TextFiles::ItemsRead(int fileNumber) const {
+  const TextFile* const file = Find(fileNumber);
+  return file != nullptr && file->fileMode == FileMode::kReading ? file->itemsRead : 0;
+}
+
 std::vector<LineFeedNote> TextFiles::LineFeedNotes() const {
   std::vector<LineFeedNote> notes = table_->closedNotes;
   for (const auto& [number, file] : table_->openFiles) {

@@ -138,6 +138,9 @@ class TextFiles {
   void CloseAll();
   /// Whether `fileNumber` is open.
   bool IsOpen(int fileNumber) const;
+  /// How many lines and items have been read from the file open for reading
+  /// under `fileNumber`, so the number of the last one; 0 when none is open.
+  std::uint64_t ItemsRead(int fileNumber) const;
   /// The files read in this run that held lone LFs, in the order they were
   /// opened, open ones included.
   std::vector<LineFeedNote> LineFeedNotes() const;
