@@ -20,9 +20,10 @@ and leaves out the indented continuation lines that carry the marker
 Uploaded by: or Files: at a configured column, as set in the settings
 file BRNDL.CFG.
 
-It reads no command line, shows its progress on an 80x25 status screen,
-reports a failure on one line and tells it by its exit status, so it
-suits cron jobs and runs over SSH alike.]=])
+It takes no settings from its command line (only --help and --version),
+shows its progress on an 80x25 status screen, reports a failure on one
+line and tells it by its exit status, so it suits cron jobs and runs
+over SSH alike.]=])
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # brindlewheat_<version>_<arch>.deb
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -131,11 +131,49 @@ struct ModelPass {
   int code = 0;        ///< the failure of the pass itself, or 0
   float linesRead = 0;
   float linesDeleted = 0;
+  /// What the warnings are told: lines shorter than 40 bytes with a selected
+  /// marker at the column, the first one's number, and until a line is left
+  /// out, the columns of the first selected marker in each long line kept.
+  std::uint64_t shortMarked = 0;
+  std::uint64_t firstShortMarked = 0;
+  std::vector<std::uint64_t> columns;
 };
+
+// Whether `marker` stands whole at the 0-based `start` of `line`.
+bool MarkerAt(const std::string& line, std::size_t start, const std::string& marker) {
+  return start <= line.size() && line.size() - start >= marker.size() &&
+         line.compare(start, marker.size(), marker) == 0;
+}
+
+bool SelectedMarkerAt(const std::string& line, std::size_t start, const Settings& settings) {
+  return (settings.action != "U" && MarkerAt(line, start, "Files: ")) ||
+         (settings.action != "F" && MarkerAt(line, start, "Uploaded by: "));
+}
+
+// What the warnings see of a line, by the model's own reckoning.
+void ModelSightings(const std::string& line, std::uint64_t number, int verdict, const Settings& settings,
+                    ModelPass& pass) {
+  if (line.size() < 10 || line.compare(0, 10, std::string(10, ' ')) != 0) return;
+  if (line.size() >= 40) {
+    if (verdict != 0 || pass.linesDeleted != 0) return;
+    for (std::size_t start = 10; start < line.size(); ++start) {
+      if (!SelectedMarkerAt(line, start, settings)) continue;
+      if (pass.columns.size() <= start + 1) pass.columns.resize(start + 2);
+      ++pass.columns[start + 1];
+      return;
+    }
+    return;
+  }
+  const std::optional<int> column = ModelColumn(settings.markerColumn);
+  if (column && *column > 10 && SelectedMarkerAt(line, static_cast<std::size_t>(*column) - 1, settings)) {
+    if (pass.shortMarked++ == 0) pass.firstShortMarked = number;
+  }
+}
 
 ModelPass RunModel(const std::string& list, const Settings& settings) {
   ModelPass pass;
   const ModelLines lines = LinesOf(list);
+  std::uint64_t number = 0;
   for (const std::string& line : lines.lines) {
     pass.linesRead += 1;
     const int verdict = ModelVerdict(line, settings);
@@ -143,6 +181,7 @@ ModelPass RunModel(const std::string& list, const Settings& settings) {
       pass.code = verdict;
       return pass;
     }
+    ModelSightings(line, ++number, verdict, settings, pass);
     if (verdict == 1) {
       pass.linesDeleted += 1;
     } else {
@@ -272,6 +311,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         BW_REQUIRE(standardOutput.Bytes().ends_with(summary + "\r\n"),
                    "the summary on standard output gives the model's counts", Shown(standardOutput.Bytes()));
       }
+      std::vector<std::uint64_t> columns = counts.sightings.firstMarkerColumns;
+      while (!columns.empty() && columns.back() == 0) columns.pop_back();
+      while (!model.columns.empty() && model.columns.back() == 0) model.columns.pop_back();
+      BW_REQUIRE(columns == model.columns, "the columns of the first markers are the model's");
+      BW_REQUIRE(counts.sightings.shortMarkedLines == model.shortMarked &&
+                     counts.sightings.firstShortMarkedLine == model.firstShortMarked,
+                 "the short lines with a marker are the model's");
     }
     return 0;
   }

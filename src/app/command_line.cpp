@@ -2,18 +2,35 @@
 
 #include <string_view>
 
+#include "core/printable.h"
+
 namespace bw {
 
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   bool version = false;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i] != nullptr ? argv[i] : "";
-    if (argument == "--help" || argument == "-h") return {Request::kHelp, 0};
-    if (argument == "--version" || argument == "-V") version = true;
+    if (optionsEnded) {
+      ++line.ignored;
+    } else if (argument == "--help" || argument == "-h" || argument == "/?") {
+      // Asked for anywhere, the usage text is what the person needs.
+      return {Request::kHelp, 0, {}};
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--version" || argument == "-V") {
+      version = true;
+    } else if (argument.size() > 1 && argument.front() == '-') {
+      if (line.unknown.empty()) line.unknown = argument;
+    } else {
+      ++line.ignored;
+    }
   }
-  if (version) return {Request::kVersion, 0};
-  line.ignored = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
+  // A mistyped option (a dry run that does not exist, say) must not run the
+  // pass and replace DIR.SAV.
+  if (!line.unknown.empty()) return {Request::kUsageError, 0, line.unknown};
+  if (version) return {Request::kVersion, 0, {}};
   return line;
 }
 
@@ -21,26 +38,34 @@ std::string UsageText() {
   return "Usage: brindlewheat\n"
          "       brindlewheat --help | --version\n"
          "\n"
-         "Cleans an upload list: copies the list named in BRNDL.CFG to DIR.SAV, leaving\n"
-         "out the continuation lines that carry a selected marker (\"Files: \" or\n"
-         "\"Uploaded by: \") at the marker column, and shows its progress on an 80x25\n"
-         "status screen. The list itself is only read.\n"
+         "Copies the list named in BRNDL.CFG to DIR.SAV without the continuation lines\n"
+         "that carry a selected marker (\"Files: \" or \"Uploaded by: \") at the marker\n"
+         "column, showing its progress on an 80x25 status screen; the list is only read.\n"
+         "BRNDL.CFG, in the current directory: three lines ended by CR LF, the list's\n"
+         "path, the marker column, the marker letter (U, F, or any other for both).\n"
+         "Left out is a line of 40 bytes or more that begins with 10 blanks and has a\n"
+         "selected marker exactly at the column (\"Files: 1\" at 32 is 39 bytes: kept).\n"
          "\n"
-         "Reads   BRNDL.CFG in the current directory, three lines ended by CR LF:\n"
-         "        the list's path, the marker column, the marker letter (U, F or B)\n"
-         "Writes  DIR.SAV in the current directory (replaced on every run)\n"
-         "\n"
-         "The last line on standard output is the summary, or a one-line report of\n"
-         "a failure; the exit status is 0 after a good run, else the report's code.\n"
-         "An explanation of a failure and warnings go to standard error.\n"
-         "No other option is read; any other argument is ignored.\n"
-         "\n"
-         "  -h, --help     show this text and end\n"
-         "  -V, --version  show the name and version and end\n"
-         "\n"
+         "Redirected, standard output ends with the length of the list's last line and\n"
+         "the summary (\" 67  866  lines read and  172  lines deleted.\"), or a failure's\n"
+         "report; on a terminal the summary is row 15. A good run's two counts:\n"
+         "  tail -n 1 FILE | awk '{ print $(NF-6), $(NF-2) }'\n"
+         "Exit status: 0 after a good run, else the report's code; 2 for an unknown\n"
+         "option. Explanations of a failure and warnings go to standard error.\n"
+         "  -h, --help, /?  show this text and end   -V, --version  show the version\n"
+         "  --  ends the options: what follows, like \"-\" alone, is a plain argument,\n"
+         "      ignored as the DOS program ignored it (a line on standard error says so)\n"
+         "Any other argument that begins with \"-\" is an unknown option: nothing is done.\n"
          "The manual: man brindlewheat\n";
 }
 
 std::string VersionText() { return std::string("brindlewheat ") + BRINDLEWHEAT_VERSION + "\n"; }
+
+std::string UsageErrorLine(const std::string& unknown) {
+  std::string line = "brindlewheat: unknown option \"";
+  line += Printable(unknown);
+  line += "\": nothing was read or written (the settings come from BRNDL.CFG; see brindlewheat --help)";
+  return line;
+}
 
 }  // namespace bw

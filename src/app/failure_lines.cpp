@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "core/printable.h"
+#include "files/file_system.h"
+#include "run/marker_test.h"
 
 namespace bw {
 namespace {
@@ -53,9 +55,10 @@ std::string ReasonPart(const FailureDetail& detail) {
   return ": " + Printable(detail.reason);
 }
 
-// The first part of the typed path that is no 8.3 name, and what it became:
-// "LongDirectoryName" became "LONGDIRE.CTO". Empty when every part fits.
-std::string CutName(std::string_view typed) {
+// The first part of the typed path that is no 8.3 name, what it became, and
+// how to give it that name on this host: "LongDirectoryName" became
+// "LONGDIRE.CTO" (names are cut to 8.3): ... Empty when every part fits.
+std::string CutNameHint(std::string_view typed) {
   std::size_t start = 0;
   while (start <= typed.size()) {
     std::size_t end = typed.find_first_of("\\/", start);
@@ -74,11 +77,18 @@ std::string CutName(std::string_view typed) {
       } else {
         cut.resize(dot + 4 < cut.size() ? dot + 4 : cut.size());
       }
-      return Quoted(part) + " became " + Quoted(cut);
+      return Quoted(part) + " became " + Quoted(cut) +
+             " (names are cut to 8.3): " + platform::EightThreeNameHint(Printable(part), Printable(cut));
     }
     start = end + 1;
   }
   return {};
+}
+
+// Whether a typed path begins at its root, after its drive if it has one.
+bool FromRoot(std::string_view typed) {
+  if (typed.size() >= 2 && typed[1] == ':') typed.remove_prefix(2);
+  return !typed.empty() && (typed.front() == '\\' || typed.front() == '/');
 }
 
 struct Explained {
@@ -113,8 +123,11 @@ Explained Settings(const RunError& error, const FailureDetail& detail) {
     }
     case ErrorCode::kInputPastEndOfFile:
       if (detail.lineFeeds != 0) {
-        return {"BRNDL.CFG ends its lines with LF alone: its first line swallowed the others, and " +
-                    std::string(EntryName(detail.lineNumber)) + " met the end of the file",
+        // An entry that holds an LF began on the line of that number: every
+        // entry before it ended its own line, or it would hold the LF itself.
+        return {"line " + std::to_string(detail.firstLineFeedItem) +
+                    " of BRNDL.CFG ends with LF alone, which ends no line: " + EntryName(detail.firstLineFeedItem) +
+                    " ran on over the rest of the file, and " + EntryName(detail.lineNumber) + " met its end",
                 "give it CR LF line ends: " + WithFix("BRNDL.CFG")};
       }
       if (detail.lineNumber <= 1) {
@@ -138,10 +151,7 @@ Explained Settings(const RunError& error, const FailureDetail& detail) {
 
 Explained List(const RunError& error, const FailureDetail& detail) {
   const std::string typed = Quoted(detail.typed);
-  const std::string cut = CutName(detail.typed);
-  const std::string cutHint =
-      cut.empty() ? std::string()
-                  : cut + " (names are cut to 8.3); reach a name that is not 8.3 through the working directory";
+  const std::string cutHint = CutNameHint(detail.typed);
   switch (error.code) {
     case ErrorCode::kBadFileNameOrNumber:
       return {"the first line of BRNDL.CFG, the list's path, is empty", "put the path of the list on line 1"};
@@ -161,14 +171,19 @@ Explained List(const RunError& error, const FailureDetail& detail) {
       return {"the list " + typed + " is not there" + HostPart(detail) + ReasonPart(detail), cutHint};
     case ErrorCode::kPathNotFound: {
       std::string what = "a directory of the list's path " + typed + " is missing";
-      // The POSIX resolver names the missing directory; Windows gives the
-      // path it was asked for and its reason.
+      // The POSIX resolver names the missing directory (from the root for a
+      // path typed from the root); Windows gives the path it was asked for
+      // and its reason.
+      const bool fromRoot = FromRoot(detail.typed);
       if (!detail.missingDirectory.empty()) {
-        what += ": " + Printable(detail.missingDirectory);
+        what += ": " + Printable(detail.missingDirectory) + (fromRoot ? " on this host" : "");
       } else {
         what += HostPart(detail) + ReasonPart(detail);
       }
-      if (!detail.workingDirectory.empty()) what += " (looked up from " + Printable(detail.workingDirectory) + ")";
+      // Only a path without its root is looked up from the working directory.
+      if (!fromRoot && !detail.workingDirectory.empty()) {
+        what += " (looked up from " + Printable(detail.workingDirectory) + ")";
+      }
       return {what, cutHint};
     }
     case ErrorCode::kIllegalFunctionCall:
@@ -186,12 +201,28 @@ Explained List(const RunError& error, const FailureDetail& detail) {
 }
 
 Explained DirSav(const RunError& error, const FailureDetail& detail) {
+  if (detail.heldByAnotherWriter) {
+    const std::string process =
+        detail.holderProcess > 0 ? " (process " + std::to_string(detail.holderProcess) + ")" : std::string();
+    return {"another run is writing DIR.SAV in this directory" + process +
+                ": wait for it to end, or stop it, then run again; DIR.SAV is left as it was",
+            {}};
+  }
   std::string what = "DIR.SAV" + HostPart(detail) + ": " + Plain(error.code) + ReasonPart(detail);
   switch (error.code) {
     case ErrorCode::kFileAlreadyOpen:
       return {"DIR.SAV cannot be written: " + detail.cause, "let BRNDL.CFG name a list other than DIR.SAV"};
     case ErrorCode::kDiskFull:
       return {what, "make room on that disk, then run again"};
+    case ErrorCode::kPathFileAccessError:
+      // There was no DIR.SAV to refuse access: the directory refused a new file.
+      if (detail.creating) {
+        return {"DIR.SAV" + HostPart(detail) +
+                    " cannot be created: the working directory does not let this user create a file in it: " +
+                    Plain(error.code) + ReasonPart(detail),
+                "run the program in a directory this user may write to, or make this one writable"};
+      }
+      return {what, detail.hint};
     default:
       return {what, detail.hint};
   }
@@ -247,6 +278,97 @@ std::vector<std::string> FailureLines(const FailureContext& context) {
   return lines;
 }
 
+namespace {
+
+constexpr std::size_t kIndentLength = 10;
+
+// "1 line has", "2 lines have".
+std::string LinesWith(std::uint64_t count, const char* one, const char* many) {
+  return Lines(count) + " " + (count == 1 ? one : many);
+}
+
+// The markers the action selects, as a line holds them.
+std::string SelectedMarkerNames(const std::string& action) {
+  if (action == "U") return "\"Uploaded by: \"";
+  if (action == "F") return "\"Files: \"";
+  return "\"Uploaded by: \" or \"Files: \"";
+}
+
+// "the marker column is 31", or with a fraction "is 31.5, used as column 32".
+std::string MarkerColumnIs(float markerColumn, int column) {
+  const std::string text = ColumnText(markerColumn);
+  std::string is = "the marker column is " + text;
+  if (text != std::to_string(column)) is += ", used as column " + std::to_string(column);
+  return is;
+}
+
+// Nothing was left out, but lines carry a selected marker elsewhere: the
+// column most of them have it at (the smaller on a tie).
+std::string MarkersElsewhere(const PassCounts& counts, const std::optional<std::int16_t>& column) {
+  const std::vector<std::uint64_t>& columns = counts.sightings.firstMarkerColumns;
+  std::size_t best = 0;
+  for (std::size_t at = 0; at < columns.size(); ++at) {
+    if (columns[at] > columns[best]) best = at;
+  }
+  if (counts.linesDeleted != 0.0f || columns.empty() || columns[best] == 0) return {};
+  std::string line = "no line was left out, but " +
+                     LinesWith(columns[best], "of 40 bytes or more that begins", "of 40 bytes or more that begin") +
+                     " with 10 blanks " + (columns[best] == 1 ? "has " : "have ") +
+                     SelectedMarkerNames(counts.settings.action) + " beginning at column " + std::to_string(best);
+  if (column) line += " (" + MarkerColumnIs(counts.settings.markerColumn, *column) + ")";
+  return line + ": set line 2 of BRNDL.CFG to " + std::to_string(best);
+}
+
+}  // namespace
+
+std::vector<std::string> PassWarnings(const PassCounts& counts, bool errorIsConsole) {
+  std::vector<std::string> lines;
+  const std::optional<std::int16_t> column = RoundedColumn(counts.settings.markerColumn);
+  const auto warn = [&lines](const std::string& text) {
+    if (!text.empty()) lines.push_back(Lead("warning: " + text));
+  };
+  warn(MarkersElsewhere(counts, column));
+  if (column && *column >= 1 && *column <= static_cast<int>(kIndentLength)) {
+    warn(MarkerColumnIs(counts.settings.markerColumn, *column) +
+         ", inside the 10 blanks that make a line indented, where no marker can begin, so no line can be left "
+         "out: set line 2 of BRNDL.CFG to the column at which the markers begin (32 in most lists)");
+  }
+  const PassSightings& sightings = counts.sightings;
+  if (errorIsConsole && sightings.shortMarkedLines != 0 && column) {
+    warn(LinesWith(sightings.shortMarkedLines, "shorter than 40 bytes carries", "shorter than 40 bytes carry") + " " +
+         SelectedMarkerNames(counts.settings.action) + " at column " + std::to_string(*column) +
+         (sightings.shortMarkedLines == 1 ? " and was kept (line " : " and were kept (the first is line ") +
+         std::to_string(sightings.firstShortMarkedLine) +
+         "): only lines of 40 bytes or more are tested (\"Files: 1\" at column 32 ends at byte 39), and no setting "
+         "changes that");
+  }
+  // An action of one byte is a letter as meant; "U" and "F" are one byte.
+  if (counts.settings.action.size() > 1) {
+    warn("the marker letter in BRNDL.CFG reads " + Quoted(counts.settings.action) +
+         ", which is neither U nor F, so lines with either marker are left out: one letter is meant, U, F, or any "
+         "other letter for both");
+  }
+  if (counts.linesRead == 0.0f) {
+    warn("no line was read: the list " + Quoted(counts.settings.listPath) +
+         " is empty (or begins with Ctrl-Z), and so is DIR.SAV; if that is not meant, check the list's path on "
+         "line 1 of BRNDL.CFG");
+  }
+  return lines;
+}
+
+std::string LostOutputLine(const std::string& screenLost, const std::string& reportLost, bool reported) {
+  const bool reportGone = reported && !reportLost.empty();
+  if (screenLost.empty() && !reportGone) return {};
+  std::string what;
+  if (screenLost.empty()) {
+    what = "the failure's report was lost";
+  } else {
+    what = reportGone ? "the status screen's text was lost, and the failure's report with it"
+                      : "the status screen's text was lost";
+  }
+  return Lead("standard output could not be written: " + (screenLost.empty() ? reportLost : screenLost) + "; " + what);
+}
+
 std::vector<std::string> LineFeedWarnings(const std::vector<LineFeedNote>& notes) {
   std::vector<std::string> lines;
   for (const LineFeedNote& note : notes) {
@@ -256,6 +378,18 @@ std::vector<std::string> LineFeedWarnings(const std::vector<LineFeedNote>& notes
                          (note.count == 1 ? " lone LF" : " lone LFs") +
                          " (an LF alone ends no line); the first is in " + unit + std::to_string(note.firstItem) +
                          ", which runs on over it. Give the file CR LF line ends: " + WithFix(name)));
+  }
+  return lines;
+}
+
+std::vector<std::string> UnlockedWarnings(const std::vector<WrittenNote>& notes) {
+  std::vector<std::string> lines;
+  for (const WrittenNote& note : notes) {
+    if (note.unlockedReason.empty()) continue;
+    lines.push_back(Lead("warning: " + Printable(LastName(note.fileName)) +
+                         " was written without a lock, which its file system does not take (" +
+                         Printable(note.unlockedReason) +
+                         "): a second run in this directory meanwhile would not have been kept out of it"));
   }
   return lines;
 }

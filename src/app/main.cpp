@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -16,9 +15,12 @@
 #include "screen/stream_console.h"
 #include "textfile/text_files.h"
 
-// The program entry. The command line is read for --help and --version
-// only, before anything else: neither touches a file or a terminal mode.
-// Any other argument is ignored, as before, and a line after the end says so.
+// The program entry. First the standard streams the program may have been
+// started without are given it, before anything is opened; then the command
+// line is read for --help and --version, neither of which touches a file or
+// a terminal mode, and for options the program does not know, which end it
+// before anything is opened or drawn. Plain arguments are ignored, as before,
+// and a line after the end says so.
 //
 // There is no operating-system version to check on this host: every system it
 // builds for has the file and terminal services the program uses.
@@ -28,12 +30,50 @@
 // error, a medium that went away) comes back as the failure of that very
 // operation, which the text-file layer turns into its RunError at once, with
 // no retry.
+namespace {
+
+// One line for a person on standard error, with its line end.
+void WriteErrorLine(std::string line) {
+  line += '\n';
+  auto standardError = bw::platform::MakeStandardErrorSink();
+  standardError->Write(line.data(), line.size());
+  standardError->Flush();
+}
+
+// The usage text or the version, and 1 when standard output could not take
+// it (a full disk), as GNU tools end then; a reader that went away ends the
+// program as it ends any other.
+int Answer(const std::string& text, const char* what) {
+  auto standardOutput = bw::platform::MakeStandardOutputSink();
+  standardOutput->Write(text.data(), text.size());
+  standardOutput->Flush();
+  const std::string lost = standardOutput->WhyLost();
+  if (lost.empty()) return 0;
+  WriteErrorLine(std::string("brindlewheat: standard output could not be written: ") + lost + "; " + what +
+                 " was lost");
+  return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  const std::string missing = bw::platform::ProvideMissingStandardStreams();
+  if (!missing.empty()) {
+    WriteErrorLine("brindlewheat: " + missing + "; nothing was read or written");
+    // No report has this status; nothing was opened, so there is nothing to end.
+    return 1;
+  }
   const bw::CommandLine commandLine = bw::ReadCommandLine(argc, argv);
-  if (commandLine.request != bw::Request::kRun) {
-    const std::string text = commandLine.request == bw::Request::kHelp ? bw::UsageText() : bw::VersionText();
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+  switch (commandLine.request) {
+    case bw::Request::kHelp:
+      return Answer(bw::UsageText(), "the usage text");
+    case bw::Request::kVersion:
+      return Answer(bw::VersionText(), "the version");
+    case bw::Request::kUsageError:
+      WriteErrorLine(bw::UsageErrorLine(commandLine.unknown));
+      return bw::kUsageErrorStatus;
+    case bw::Request::kRun:
+      break;
   }
   auto fileSystem = bw::platform::MakeHostFileSystem();
   bw::TextFiles files(*fileSystem);

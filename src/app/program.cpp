@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/failure_lines.h"
@@ -39,7 +40,7 @@ class Frame {
     inputIsConsole_ = parts_.process.StandardInputIsConsole();
     parts_.process.SwitchBreakCheckingOff();
     try {
-      parts_.runPass(parts_.files);
+      passCounts_ = parts_.runPass(parts_.files);
     } catch (const RunError& error) {
       Report(error);
     } catch (const Termination& termination) {
@@ -95,6 +96,12 @@ class Frame {
       lines = FailureLines({*firstError_, secondError_, failedWhileReadingSettings_, parts_.files.WrittenNotes()});
     } else {
       lines = LineFeedWarnings(parts_.files.LineFeedNotes());
+      if (passCounts_) {
+        for (std::string& line : PassWarnings(*passCounts_, parts_.process.StandardErrorIsConsole())) {
+          lines.push_back(std::move(line));
+        }
+      }
+      for (std::string& line : UnlockedWarnings(parts_.files.WrittenNotes())) lines.push_back(std::move(line));
     }
     if (parts_.ignoredArguments != 0) {
       lines.push_back(std::string(kErrorLead) + "the command line is not read; " +
@@ -102,6 +109,11 @@ class Frame {
                       (parts_.ignoredArguments == 1 ? " argument" : " arguments") +
                       " ignored (the settings come from BRNDL.CFG; see --help)");
     }
+    // Standard output, the screen's text and the report, that a full disk or
+    // an I/O error refused: the status says nothing of it, so a person is told.
+    std::string lost =
+        LostOutputLine(parts_.standardOutput.WhyLost(), parts_.process.WhyDirectOutputLost(), firstError_.has_value());
+    if (!lost.empty()) lines.push_back(std::move(lost));
     for (std::string& line : lines) {
       line += '\n';
       parts_.standardError.Write(line.data(), line.size());
@@ -175,6 +187,7 @@ class Frame {
   std::optional<std::string> internalError_;
   std::optional<RunError> firstError_;
   std::optional<RunError> secondError_;
+  std::optional<PassCounts> passCounts_;
   bool failedWhileReadingSettings_ = false;
 };
 

@@ -16,13 +16,13 @@ class Process;
 }  // namespace platform
 
 /// The stripping pass on `files`, drawn on the program's view.
-using PassRun = std::function<void(TextFiles& files)>;
+using PassRun = std::function<PassCounts(TextFiles& files)>;
 
 /// The pass's loop made for `view`'s own type, so that the fields shown for
 /// every line are calls the compiler sees; `view` must outlive the result.
 template <class View>
 PassRun PassOn(View& view) {
-  return [&view](TextFiles& files) { RunStrippingPassOn(files, view); };
+  return [&view](TextFiles& files) { return RunStrippingPassOn(files, view); };
 }
 
 /// What one run of the program works with. The entry builds these for the
@@ -37,7 +37,8 @@ struct ProgramParts {
   /// restored, so that no late write meets a closed pipe unprotected.
   platform::ByteSink& standardOutput;
   /// Standard error, for people: after the end, the lines that explain a
-  /// report, the warnings, the line about ignored arguments, an internal error.
+  /// report, the warnings, the line about ignored arguments, the line about a
+  /// standard output that refused its bytes, an internal error.
   platform::ByteSink& standardError;
   /// How many command-line arguments the program was given and did not read.
   std::size_t ignoredArguments = 0;
@@ -59,7 +60,10 @@ inline constexpr int kInternalErrorStatus = 1;
 /// line, "brindlewheat: internal error: <what>", goes to standard error.
 /// After the end, with the terminal put back, standard error gets at most
 /// three lines that explain a report (FailureLines); after a normal end only
-/// warnings about lone LFs and a line about ignored arguments.
+/// warnings (about lone LFs, LineFeedWarnings; settings that select nothing,
+/// PassWarnings; DIR.SAV written without a lock, UnlockedWarnings); then a
+/// line about ignored arguments, and one when standard output refused its
+/// bytes (LostOutputLine).
 /// Returns the exit status: 0 after a normal end, the code of the last report
 /// after a fatal end, kInternalErrorStatus after an internal error, 128 + the
 /// signal when a request to terminate ended it.

@@ -76,8 +76,16 @@ struct FailureDetail {
   std::string nearName;
   /// The program's own count of the line or item under way, 0 when none.
   std::uint64_t lineNumber = 0;
-  /// Lone LFs (LFs that end no line) met in the file so far.
+  /// Lone LFs (LFs that end no line) met in the file so far, and the
+  /// program's count of the first line or item that held one.
   std::uint64_t lineFeeds = 0;
+  /// The file could not be opened for writing because another run is writing
+  /// it, and the process of that run, 0 when the host cannot tell.
+  bool heldByAnotherWriter = false;
+  std::int64_t holderProcess = 0;
+  std::uint64_t firstLineFeedItem = 0;
+  /// Whether the refused operation was to create the file (it was not there).
+  bool creating = false;
 };
 
 /// A fatal failure. It travels as an exception to the program entry; nothing

@@ -32,6 +32,12 @@ class Display {
   virtual ~Display() = default;
   /// Where the display's own cursor stood at start.
   virtual CellPosition StartCursor() const = 0;
+  /// Puts into `grid` the cells the display shows at start, where it can
+  /// tell them, so that a scroll before the first clearing moves them as the
+  /// PC's screen would. A terminal cannot tell (it would have to be asked,
+  /// and nothing is sent before the first presentation): its cells stay
+  /// unknown, and a display never paints those.
+  virtual void StartCells(CellGrid& grid) const { (void)grid; }
   /// Makes the display show `grid` (as much of it as fits), sending only what
   /// differs from what it shows; its cursor as `mode` says, at `cursor`. The
   /// first presentation hides the display's cursor. Cells that `grid` does

@@ -59,16 +59,24 @@ void TerminalFrame::Forget() {
   visibility_ = Visibility::kUnknown;
 }
 
-void TerminalFrame::Want(const CellGrid& grid) {
-  for (int r = 0; r < rows_; ++r) {
-    const unsigned char* cells = grid.Row(r + 1);
-    Cell* want = &wanted_[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_)];
-    if (grid.AllKnown()) {
-      for (int c = 0; c < columns_; ++c) want[c] = cells[c];
-    } else {
-      for (int c = 0; c < columns_; ++c) want[c] = grid.Known(r + 1, c + 1) ? cells[c] : kUnknown;
-    }
+void TerminalFrame::WantRow(const CellGrid& grid, int r) {
+  const unsigned char* cells = grid.Row(r + 1);
+  Cell* want = &wanted_[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_)];
+  if (grid.AllKnown()) {
+    for (int c = 0; c < columns_; ++c) want[c] = cells[c];
+  } else {
+    for (int c = 0; c < columns_; ++c) want[c] = grid.Known(r + 1, c + 1) ? cells[c] : kUnknown;
   }
+}
+
+void TerminalFrame::Want(const CellGrid& grid) {
+  for (int r = 0; r < rows_; ++r) WantRow(grid, r);
+}
+
+bool TerminalFrame::SameAsSent(const unsigned char* cells, const Cell* sent) const {
+  unsigned differ = 0;
+  for (int c = 0; c < columns_; ++c) differ |= static_cast<unsigned>(cells[c] ^ sent[c]);
+  return differ == 0;
 }
 
 void TerminalFrame::TakeAsShown(const CellGrid& grid) {
@@ -85,12 +93,12 @@ void TerminalFrame::Render(const CellGrid& grid, CellPosition cursor, CursorMode
     out += kHideCursor;
     visibility_ = Visibility::kHidden;
   }
-  Want(grid);
   // A clearing of the whole grid clears the whole terminal, also what lies
   // beyond the grid on a larger one, when erasing is no longer than drawing
   // the blanks over what was sent.
   if (!everRendered_ || grid.Clearings() != clearings_) {
     if (grid.Clearings() != clearings_) {
+      Want(grid);
       std::size_t toBlank = 0;
       std::size_t drawn = 0;
       for (std::size_t i = 0; i < wanted_.size(); ++i) {
@@ -108,7 +116,13 @@ void TerminalFrame::Render(const CellGrid& grid, CellPosition cursor, CursorMode
     cursor_ = {0, 0, true};
     eraseFirst_ = false;
   }
-  for (int r = 0; r < rows_; ++r) PaintRow(r, SentRow(r), cursor_, out);
+  for (int r = 0; r < rows_; ++r) {
+    // Most rows are as sent at most frames: they are passed over in one
+    // comparison, which the compiler does many cells a step.
+    if (grid.AllKnown() && SameAsSent(grid.Row(r + 1), SentRow(r))) continue;
+    WantRow(grid, r);
+    PaintRow(r, SentRow(r), cursor_, out);
+  }
   if (bell_) {
     out += kBell;
     bell_ = false;

@@ -57,6 +57,9 @@ class TerminalFrame {
 
   Cell* SentRow(int row) { return &sent_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_)]; }
   void Want(const CellGrid& grid);
+  void WantRow(const CellGrid& grid, int row);
+  /// Whether a row of cells, all known, is what `sent` holds.
+  bool SameAsSent(const unsigned char* cells, const Cell* sent) const;
   void PaintRow(int row, Cell* sent, Cursor& cursor, std::string& out);
   void PaintRange(int row, int from, int to, Cell* sent, Cursor& cursor, std::string& out) const;
   void AppendReach(int row, int column, const Cell* want, const Cell* sent, Cursor& cursor, std::string& out) const;

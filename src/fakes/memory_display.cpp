@@ -36,6 +36,11 @@ void MemoryDisplay::Present(const CellGrid& grid, CellPosition cursor, CursorMod
   }
 }
 
+void MemoryDisplay::StartCells(CellGrid& grid) const {
+  for (int row = 1; row <= CellGrid::kRows; ++row)
+    grid.Write(row, 1, cells_[static_cast<std::size_t>(row - 1)].data(), CellGrid::kColumns);
+}
+
 void MemoryDisplay::TakeAsShown(const CellGrid& grid) { Take(grid); }
 
 void MemoryDisplay::SetRow(int row, std::string_view text) {

@@ -21,11 +21,14 @@ class MemoryDisplay final : public Display {
   explicit MemoryDisplay(CellPosition start = {});
 
   CellPosition StartCursor() const override { return start_; }
+  /// Every cell, as SetRow left it.
+  void StartCells(CellGrid& grid) const override;
   void Present(const CellGrid& grid, CellPosition cursor, CursorMode mode) override;
   void Bell() override { ++bells_; }
   void TakeAsShown(const CellGrid& grid) override;
 
-  /// Puts `text` into `row` from column 1, as what the display held at start.
+  /// Puts `text` into `row` from column 1, as what the display held at start
+  /// (before the console on it is made).
   void SetRow(int row, std::string_view text);
   /// The bytes of `row` as last presented, one per column.
   std::string Row(int row) const;

@@ -74,6 +74,17 @@ void MemoryFileSystem::Lock(std::string_view path) {
   node->locked = true;
 }
 
+void MemoryFileSystem::HoldForWriting(std::string_view path, std::int64_t holder) {
+  const std::shared_ptr<Node> node = Find(KeyOf(path));
+  if (!node) throw std::invalid_argument("a hold on a missing file");
+  node->heldForWriting = true;
+  node->holder = holder;
+}
+
+void MemoryFileSystem::TakeNoLocksOn(char drive, std::string reason) {
+  drives_.at(drive).unlockedReason = std::move(reason);
+}
+
 void MemoryFileSystem::SetCapacity(char drive, std::size_t bytes) { drives_.at(drive).capacity = bytes; }
 
 void MemoryFileSystem::LimitReadSizes(std::string_view path, std::vector<std::size_t> sizes) {
@@ -107,6 +118,7 @@ std::optional<std::string> MemoryFileSystem::CurrentDirectory(char drive) {
 }
 
 OpenResult MemoryFileSystem::OpenExisting(std::string_view canonicalPath, OpenAccess access) {
+  last_ = {};
   const std::string key = KeyOf(canonicalPath);
   const MemoryOperation operation =
       access == OpenAccess::kRead ? MemoryOperation::kOpenForReading : MemoryOperation::kOpenForWriting;
@@ -116,18 +128,21 @@ OpenResult MemoryFileSystem::OpenExisting(std::string_view canonicalPath, OpenAc
   if (!node) return {-1, FileFailure::kNotFound};
   if (node->kind == Node::Kind::kDirectory) return {-1, FileFailure::kAccessDenied};
   if (node->locked) return {-1, FileFailure::kLocked};
+  if (access == OpenAccess::kWrite && node->heldForWriting) return RefuseHeld(*node, key);
   const OpenResult result = Enter(std::move(node), key, access);
   if (result.failure == FileFailure::kNone) ++Record(key).opens;
   return result;
 }
 
 OpenResult MemoryFileSystem::Create(std::string_view canonicalPath) {
+  last_ = {};
   const std::string key = KeyOf(canonicalPath);
   if (const auto fault = CallFault(key, MemoryOperation::kCreate)) return {-1, *fault};
   if (const FileFailure failure = Locate(key); failure != FileFailure::kNone) return {-1, failure};
   std::shared_ptr<Node> node = Find(key);
   if (node && node->kind == Node::Kind::kDirectory) return {-1, FileFailure::kAccessDenied};
   if (node && node->locked) return {-1, FileFailure::kLocked};
+  if (node && node->heldForWriting) return RefuseHeld(*node, key);
   if (handleLimit_ && handles_.size() >= *handleLimit_) return {-1, FileFailure::kTooManyOpen};
   if (!node) {
     node = AddNode(key, Node::Kind::kRegular);
@@ -141,6 +156,7 @@ OpenResult MemoryFileSystem::Create(std::string_view canonicalPath) {
 }
 
 TransferResult MemoryFileSystem::Read(FileHandle file, char* buffer, std::size_t size) {
+  last_ = {};
   OpenFile* open = Handle(file);
   if (!open) return {0, FileFailure::kOther};
   Record(open->path).readSizes.push_back(size);
@@ -166,6 +182,7 @@ TransferResult MemoryFileSystem::Read(FileHandle file, char* buffer, std::size_t
 }
 
 TransferResult MemoryFileSystem::Write(FileHandle file, const char* data, std::size_t size) {
+  last_ = {};
   OpenFile* open = Handle(file);
   if (!open) return {0, FileFailure::kOther};
   Record(open->path).writeSizes.push_back(size);
@@ -198,6 +215,7 @@ TransferResult MemoryFileSystem::Write(FileHandle file, const char* data, std::s
 }
 
 FileFailure MemoryFileSystem::CutToZero(FileHandle file) {
+  last_ = {};
   OpenFile* open = Handle(file);
   if (!open) return FileFailure::kOther;
   ++Record(open->path).cuts;
@@ -214,6 +232,7 @@ FileFailure MemoryFileSystem::CutToZero(FileHandle file) {
 }
 
 FileFailure MemoryFileSystem::Close(FileHandle file) {
+  last_ = {};
   const auto found = handles_.find(file);
   if (found == handles_.end()) return FileFailure::kOther;
   const std::string key = found->second.path;
@@ -280,8 +299,20 @@ std::size_t MemoryFileSystem::BytesBeforeFault(FaultState* state, std::size_t si
 OpenResult MemoryFileSystem::Enter(std::shared_ptr<Node> node, std::string key, OpenAccess access) {
   if (handleLimit_ && handles_.size() >= *handleLimit_) return {-1, FileFailure::kTooManyOpen};
   const FileHandle handle = nextHandle_++;
+  OpenResult result{handle, FileFailure::kNone};
+  if (access == OpenAccess::kWrite && node->kind == Node::Kind::kRegular) {
+    result.unlockedReason = drives_.at(node->drive).unlockedReason;
+  }
   handles_[handle] = OpenFile{std::move(node), std::move(key), access, 0};
-  return {handle, FileFailure::kNone};
+  return result;
+}
+
+OpenResult MemoryFileSystem::RefuseHeld(const Node& node, const std::string& key) {
+  last_.hostPath = key;
+  last_.reason = "held by another writer";
+  last_.heldByAnotherWriter = true;
+  last_.holderProcess = node.holder;
+  return {-1, FileFailure::kLocked};
 }
 
 MemoryFileSystem::OpenFile* MemoryFileSystem::Handle(FileHandle file) {

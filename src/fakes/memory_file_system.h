@@ -72,6 +72,14 @@ class MemoryFileSystem final : public FileSystem {
   /// Lets another program hold the file locked: opening it by any of its
   /// names, and reading, writing or cutting it, fail with kLocked.
   void Lock(std::string_view path);
+  /// Lets another run hold the existing file `path` for writing, as its lock
+  /// would: opening it for writing by any of its names, or creating it, fails
+  /// with kLocked, noted as held by another writer, `holder` the process (0:
+  /// the host cannot tell); reading it is let in.
+  void HoldForWriting(std::string_view path, std::int64_t holder = 0);
+  /// Makes the files of `drive` take no lock against a second writer: they
+  /// are opened for writing all the same, with `reason` as the host's.
+  void TakeNoLocksOn(char drive, std::string reason);
   /// Limits the bytes that the regular files of `drive` may hold together; a
   /// write that would go beyond stops there with kNoSpace.
   void SetCapacity(char drive, std::size_t bytes);
@@ -102,6 +110,9 @@ class MemoryFileSystem final : public FileSystem {
   FileFailure CutToZero(FileHandle file) override;
   FileFailure Close(FileHandle file) override;
   std::optional<FileIdentity> Identity(FileHandle file) override;
+  /// The note of an opening refused because another writer holds the file;
+  /// the fake notes no other failure.
+  HostFailureNote LastFailure() const override { return last_; }
 
  private:
   struct Node {
@@ -110,11 +121,14 @@ class MemoryFileSystem final : public FileSystem {
     char drive = 'C';
     std::string data;
     bool locked = false;
+    bool heldForWriting = false;
+    std::int64_t holder = 0;
   };
   struct Drive {
     std::string currentDirectory;
     std::optional<std::size_t> capacity;
     std::size_t used = 0;
+    std::string unlockedReason;
   };
   struct OpenFile {
     std::shared_ptr<Node> node;
@@ -139,6 +153,7 @@ class MemoryFileSystem final : public FileSystem {
   std::optional<FileFailure> CallFault(const std::string& key, MemoryOperation operation);
   std::size_t BytesBeforeFault(FaultState* state, std::size_t size) const;
   OpenResult Enter(std::shared_ptr<Node> node, std::string key, OpenAccess access);
+  OpenResult RefuseHeld(const Node& node, const std::string& key);
   OpenFile* Handle(FileHandle file);
   FileFailure RefuseTransfer(const OpenFile& open, OpenAccess needed) const;
   PathActivity& Record(const std::string& key) { return activity_[key]; }
@@ -151,6 +166,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, PathActivity> activity_;
   std::map<FileHandle, OpenFile> handles_;
   std::optional<std::size_t> handleLimit_;
+  HostFailureNote last_;
   std::uint64_t nextNodeId_ = 1;
   FileHandle nextHandle_ = 3;
 };

@@ -16,9 +16,11 @@ class MemoryProcess final : public Process {
 
   bool StandardOutputIsConsole() const override { return outputIsConsole_; }
   bool StandardInputIsConsole() const override { return inputIsConsole_; }
+  bool StandardErrorIsConsole() const override { return standardErrorIsConsole; }
   void SwitchBreakCheckingOff() override;
   void RestoreBreakChecking() override;
   void WriteDirect(char byte) override;
+  std::string WhyDirectOutputLost() const override { return directOutputLost; }
   void BusyPause() override;
   /// Runs `whileWaiting` once, as a wait of one slice would.
   void WaitForKey(const std::function<void()>& whileWaiting) override;
@@ -34,6 +36,11 @@ class MemoryProcess final : public Process {
   /// When not 0, the key wait records a request to terminate with this signal,
   /// as a signal arriving during the wait would, and ends.
   int signalDuringKeyWait = 0;
+  /// Whether standard error is the console, as the test sets it.
+  bool standardErrorIsConsole = false;
+  /// What WhyDirectOutputLost answers, as the test sets it (the bytes are
+  /// kept in directOutput all the same).
+  std::string directOutputLost;
 
  private:
   const bool outputIsConsole_;

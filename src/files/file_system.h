@@ -38,8 +38,16 @@ std::ostream& operator<<(std::ostream& out, FileFailure failure);
 using FileHandle = std::intptr_t;
 
 struct OpenResult {
+  OpenResult() = default;
+  OpenResult(FileHandle openedHandle, FileFailure openFailure)  // brace-built as {handle, failure}
+      : handle(openedHandle), failure(openFailure) {}
+
   FileHandle handle = -1;
   FileFailure failure = FileFailure::kNone;
+  /// A file opened for writing without the lock that keeps a second writer
+  /// out, because its file system takes none: the host's reason ("Operation
+  /// not supported (errno 95)"). Empty when the lock is held, and for reading.
+  std::string unlockedReason;
 };
 
 /// The outcome of one block transfer: how many bytes moved and, when fewer than
@@ -74,6 +82,14 @@ struct HostFailureNote {
   /// An entry of the directory nearly equal to a name that was not found (a
   /// blank or an extension added: "brndl.cfg.txt", "BRNDL.CFG ").
   std::string nearName;
+  /// An opening for writing was refused because another opening holds the
+  /// file for writing: another run writing it.
+  bool heldByAnotherWriter = false;
+  /// The process that holds it, 0 when the host cannot tell.
+  std::int64_t holderProcess = 0;
+  /// Whether the refused operation was to create the file: it was not there,
+  /// so a refused access is its directory's.
+  bool creating = false;
 };
 
 /// The host's file services, reached by canonical DOS-style paths ("C:\DIR\NAME.EXT").
@@ -89,11 +105,15 @@ class FileSystem {
   /// when there is no such drive.
   virtual std::optional<std::string> CurrentDirectory(char drive) = 0;
 
-  /// Opens an existing file without any lock or sharing restriction, positioned
-  /// at its start; its content is not changed. Opening a directory is refused
-  /// with kAccessDenied.
+  /// Opens an existing file positioned at its start; its content is not
+  /// changed. For reading without any lock or sharing restriction. For
+  /// writing, a regular file is held against a second writer until it is
+  /// closed (readers are still let in): a file that another opening holds so
+  /// is refused with kLocked, noted as held by another writer. Opening a
+  /// directory is refused with kAccessDenied.
   virtual OpenResult OpenExisting(std::string_view canonicalPath, OpenAccess access) = 0;
-  /// Creates an empty file and opens it for writing.
+  /// Creates an empty file and opens it for writing, held as OpenExisting
+  /// holds a file it opens for writing.
   virtual OpenResult Create(std::string_view canonicalPath) = 0;
   /// Reads up to `size` bytes; a count of 0 with kNone is the end of the file.
   /// A read that waits (a pipe, a terminal) throws Termination when a request
@@ -116,5 +136,10 @@ class FileSystem {
 
 /// The file system of the host the program runs on.
 std::unique_ptr<FileSystem> MakeHostFileSystem();
+
+/// How a person gives the host file `hostName`, whose name is no 8.3 name, the
+/// 8.3 name `shortName` that a typed path reaches, in the host's own way (a
+/// link beside it, a copy or a rename): a hint for a line on standard error.
+std::string EightThreeNameHint(std::string_view hostName, std::string_view shortName);
 
 }  // namespace bw::platform

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "files/full_write_posix.h"
 #include "files/host_error_posix.h"
 #include "files/host_path_posix.h"
+#include "files/lock_holder_posix.h"
 
 namespace bw::platform {
 namespace {
@@ -59,7 +61,8 @@ OpenResult OpenHostFile(std::string_view canonicalPath, int flags, HostFailureNo
     note.reason = ReasonText(error);
     note.workingDirectory = HostWorkingDirectoryName();
     note.nearName = std::move(host.nearName);
-    return {-1, FailureFromErrno(error, (flags & O_CREAT) != 0 ? HostCall::kCreate : HostCall::kOpen)};
+    note.creating = (flags & O_CREAT) != 0;
+    return {-1, FailureFromErrno(error, note.creating ? HostCall::kCreate : HostCall::kOpen)};
   }
   hostPath = std::move(host.path);
   return {file, FileFailure::kNone};
@@ -90,8 +93,8 @@ class PosixFileSystem final : public FileSystem {
     return CanonicalWorkingDirectory();
   }
 
-  // No lock is taken and nothing is truncated: a file opened for writing keeps
-  // its content until the text layer cuts it.
+  // Nothing is truncated: a file opened for writing keeps its content until
+  // the text layer cuts it.
   OpenResult OpenExisting(std::string_view canonicalPath, OpenAccess access) override {
     std::string hostPath;
     OpenResult opened = access == OpenAccess::kWrite ? OpenHostFile(canonicalPath, O_WRONLY, last_, hostPath)
@@ -104,13 +107,13 @@ class PosixFileSystem final : public FileSystem {
         last_.reason = ReasonText(EISDIR);
       }
     }
-    return Opened(opened, std::move(hostPath));
+    return Opened(std::move(opened), std::move(hostPath), access);
   }
 
   OpenResult Create(std::string_view canonicalPath) override {
     std::string hostPath;
     OpenResult opened = OpenHostFile(canonicalPath, O_WRONLY | O_CREAT, last_, hostPath);
-    return Opened(opened, std::move(hostPath));
+    return Opened(std::move(opened), std::move(hostPath), OpenAccess::kWrite);
   }
 
   // A pipe, a terminal or a device can keep a read waiting for as long as its
@@ -166,12 +169,47 @@ class PosixFileSystem final : public FileSystem {
   }
 
  private:
-  OpenResult Opened(OpenResult opened, std::string hostPath) {
+  OpenResult Opened(OpenResult opened, std::string hostPath, OpenAccess access) {
     if (opened.failure != FileFailure::kNone) return opened;
     struct stat status {};
-    const bool mayWait = ::fstat(Descriptor(opened.handle), &status) == 0 && !S_ISREG(status.st_mode);
-    open_[opened.handle] = {std::move(hostPath), mayWait};
+    const bool known = ::fstat(Descriptor(opened.handle), &status) == 0;
+    const bool regular = known && S_ISREG(status.st_mode);
+    // A device or a pipe is no file that a run leaves behind: two runs whose
+    // DIR.SAV is /dev/null do each other no harm, and are not held apart.
+    if (access == OpenAccess::kWrite && regular) {
+      opened = HeldForWriting(std::move(opened), hostPath);
+      if (opened.failure != FileFailure::kNone) return opened;
+    }
+    open_[opened.handle] = {std::move(hostPath), known && !regular};
     return opened;
+  }
+
+  // Two runs in one directory would each write DIR.SAV at their own offsets,
+  // the one's blocks landing in the middle of the other's lines. An flock
+  // belongs to this opening, not to the process as an fcntl lock does (which
+  // the closing of any other descriptor of the file would drop), is never
+  // mandatory, and goes with the opening's last descriptor however the
+  // process ends, so a killed run leaves none behind. Readers take no lock
+  // and are let in. It comes before anything is cut or written, so a refused
+  // opening leaves the file as it was.
+  OpenResult HeldForWriting(OpenResult opened, const std::string& hostPath) {
+    const int file = Descriptor(opened.handle);
+    if (Uninterrupted([&] { return ::flock(file, LOCK_EX | LOCK_NB); }) == 0) return opened;
+    const int error = errno;
+    if (error != EWOULDBLOCK && error != EAGAIN) {
+      // A file system that takes no lock (ENOLCK, EOPNOTSUPP, EINVAL): the
+      // file is written as it was before locks were taken, and the end says so.
+      opened.unlockedReason = ReasonText(error);
+      return opened;
+    }
+    last_ = {};
+    last_.hostPath = hostPath;
+    last_.reason = ReasonText(error);
+    last_.heldByAnotherWriter = true;
+    // flock cannot tell who holds it; the kernel's table of locks can.
+    last_.holderProcess = FlockWriterOf(file);
+    ::close(file);
+    return {-1, FileFailure::kLocked};
   }
 
   // Notes the host's reason for refusing an operation on an open file.

@@ -58,8 +58,12 @@ std::string NearNameOf(const std::wstring& path) {
   return nearName;
 }
 
-// No lock, and others may read and write the file meanwhile, as on the PC
-// without SHARE. A directory cannot be opened this way (that would take
+// A file opened for reading is shared with readers and writers alike, as on
+// the PC without SHARE. One opened for writing is shared with readers only: a
+// second run in the same directory would write its own blocks into the
+// first one's DIR.SAV, so its opening meets a sharing violation instead, and
+// Windows drops the restriction with the handle however the process ends. A
+// directory cannot be opened this way (that would take
 // FILE_FLAG_BACKUP_SEMANTICS): Windows refuses it with access denied.
 OpenResult OpenHostFile(std::string_view canonicalPath, DWORD access, DWORD disposition, HostCall call,
                         HostFailureNote& note, std::string& hostPath) {
@@ -69,15 +73,19 @@ OpenResult OpenHostFile(std::string_view canonicalPath, DWORD access, DWORD disp
     note.workingDirectory = WorkingDirectoryName();
     return {-1, host.failure};
   }
-  HANDLE file = ::CreateFileW(host.path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool writing = (access & GENERIC_WRITE) != 0;
+  const DWORD share = writing ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE file = ::CreateFileW(host.path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     note = {};
     note.hostPath = PathBytesFromWide(host.path);
     note.reason = ReasonText(error);
     note.workingDirectory = WorkingDirectoryName();
+    note.creating = call == HostCall::kCreate;
     if (error == ERROR_FILE_NOT_FOUND) note.nearName = NearNameOf(host.path);
+    // A sharing violation does not name the process that holds the file.
+    note.heldByAnotherWriter = writing && (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION);
     return {-1, FailureFromWin32Error(error, call)};
   }
   hostPath = PathBytesFromWide(host.path);

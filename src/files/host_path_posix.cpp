@@ -83,18 +83,26 @@ AncestorMatch MatchWorkingDirectory(std::string_view rooted, const std::vector<s
 
 // The host directory from which the rest of a rooted path is looked up: the
 // deepest ancestor of the working directory that the path spells, reached
-// relative to the working directory so that its length does not matter.
-std::string StartDirectory(std::string_view& rooted) {
+// relative to the working directory so that its length does not matter, and
+// the same directory named from the root, for a person.
+struct StartDirectory {
+  std::string relative;
+  std::string absolute;
+};
+
+StartDirectory StartOf(std::string_view& rooted) {
   std::optional<std::string> working = HostWorkingDirectory();
-  if (!working) return "/";
+  if (!working) return {"/", "/"};
   std::vector<std::string_view> components = Components(*working, IsHostSeparator);
   AncestorMatch match = MatchWorkingDirectory(rooted, components);
   rooted.remove_prefix(match.end);
-  if (match.depth == components.size()) return ".";
-  if (match.depth == 0) return "/";
+  if (match.depth == components.size()) return {".", *working};
+  if (match.depth == 0) return {"/", "/"};
   std::string climb = "..";
   for (std::size_t up = components.size() - match.depth; up > 1; --up) climb += "/..";
-  return climb;
+  std::string absolute;
+  for (std::size_t i = 0; i < match.depth; ++i) absolute += "/" + std::string(components[i]);
+  return {climb, absolute};
 }
 
 // The byte-wise smallest entry of `directory` whose name equals `name` with
@@ -200,8 +208,31 @@ HostPath ResolveHostPath(std::string_view canonicalPath) {
     rest.remove_prefix(2);
   }
   if (rest.empty() || !IsSeparator(rest.front())) return WalkFrom(".", rest);
-  std::string start = StartDirectory(rest);
-  return WalkFrom(std::move(start), rest);
+  const StartDirectory start = StartOf(rest);
+  HostPath found = WalkFrom(start.relative, rest);
+  // The missing directory is named from the root, not by the way the walk
+  // took to it ("./NODIR", "../../NODIR"): a person reads it.
+  if (!found.missingDirectory.empty() && start.relative != start.absolute) {
+    found.missingDirectory = start.absolute + found.missingDirectory.substr(start.relative.size());
+  }
+  return found;
+}
+
+namespace {
+
+// `name` as one word of a shell's command: quoted unless it is plain.
+std::string ShellWord(std::string_view name) {
+  constexpr std::string_view kPlain = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-+";
+  if (!name.empty() && name.find_first_not_of(kPlain) == std::string_view::npos) return std::string(name);
+  std::string word = "'";
+  for (const char byte : name) word += byte == '\'' ? std::string("'\\''") : std::string(1, byte);
+  return word + "'";
+}
+
+}  // namespace
+
+std::string EightThreeNameHint(std::string_view hostName, std::string_view shortName) {
+  return "give it that name with a link beside it: ln -s " + ShellWord(hostName) + " " + ShellWord(shortName);
 }
 
 }  // namespace bw::platform

@@ -43,7 +43,9 @@ struct HostPath {
 /// exactly that name, else the byte-wise smallest entry equal to it when a to z
 /// are compared without case. A last name without an entry keeps its spelling,
 /// so a file created there gets it. Fails with kNoDevice on another drive and
-/// with kPathNotFound when a directory on the way is missing or no directory.
+/// with kPathNotFound when a directory on the way is missing or no directory,
+/// which is then named from the host's root ("/srv/bbs/NODIR") for a person,
+/// however the walk reached it.
 HostPath ResolveHostPath(std::string_view canonicalPath);
 
 /// The host's working directory as the host names it; empty when it cannot tell.

@@ -5,8 +5,11 @@
 
 namespace bw::platform {
 
-BufferedSink::BufferedSink(HostWrite write, std::size_t capacity)
-    : write_(std::move(write)), capacity_(capacity == 0 ? 1 : capacity), buffer_(new char[capacity_]) {
+BufferedSink::BufferedSink(HostWrite write, std::size_t capacity, HostLoss loss)
+    : write_(std::move(write)),
+      loss_(std::move(loss)),
+      capacity_(capacity == 0 ? 1 : capacity),
+      buffer_(new char[capacity_]) {
   next_ = buffer_.get();
   end_ = next_ + capacity_;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "output/byte_sink.h"
 
@@ -17,10 +18,12 @@ class BufferedSink final : public ByteSink {
  public:
   /// The host's write of all `count` bytes; a failure goes unnoticed.
   using HostWrite = std::function<void(const char* bytes, std::size_t count)>;
+  /// What WhyLost answers: the host's note of the writes it lost.
+  using HostLoss = std::function<std::string()>;
 
   static constexpr std::size_t kDefaultCapacity = 64 * 1024;
 
-  explicit BufferedSink(HostWrite write, std::size_t capacity = kDefaultCapacity);
+  explicit BufferedSink(HostWrite write, std::size_t capacity = kDefaultCapacity, HostLoss loss = {});
   /// Sends what is still buffered.
   ~BufferedSink() override;
   BufferedSink(const BufferedSink&) = delete;
@@ -28,9 +31,11 @@ class BufferedSink final : public ByteSink {
 
   void Write(const char* bytes, std::size_t count) override;
   void Flush() override;
+  std::string WhyLost() const override { return loss_ ? loss_() : std::string(); }
 
  private:
   HostWrite write_;
+  HostLoss loss_;
   std::size_t capacity_;
   /// The buffered bytes run from here to next_; next_ to end_ is free.
   std::unique_ptr<char[]> buffer_;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 namespace bw::platform {
 
@@ -19,6 +20,11 @@ class ByteSink {
   virtual void Write(const char* bytes, std::size_t count) = 0;
   /// Sends what is buffered.
   virtual void Flush() = 0;
+  /// Why bytes sent so far were lost, in the host's words with its number,
+  /// when the host refused a write for a reason other than a reader that went
+  /// away (a closed pipe, the reader's own choice): a full disk, an I/O
+  /// error. Empty while nothing was lost, and for a sink that cannot tell.
+  virtual std::string WhyLost() const { return {}; }
 
   /// Where `count` bytes (at least 1) may be put now, as if written, or null
   /// when they must go through Write (they do not fit, or the sink lends

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/stop_wait.h"
+#include "core/system_reason.h"
 #include "output/buffered_sink.h"
 #include "output/standard_output.h"
 
@@ -29,7 +30,7 @@ bool WriteMayWait(int descriptor) {
            status.st_rdev == null.st_rdev);
 }
 
-void WriteAllIgnoringFailure(int descriptor, const char* bytes, std::size_t count, bool mayWait) {
+void WriteAllIgnoringFailure(int descriptor, const char* bytes, std::size_t count, bool mayWait, int* failure) {
   const int savedErrno = errno;
   while (count > 0) {
     // A reader that stalls (a terminal that is not read, a pipe into a program
@@ -50,24 +51,35 @@ void WriteAllIgnoringFailure(int descriptor, const char* bytes, std::size_t coun
       // top) until it takes more rather than drop part of a frame.
       continue;
     } else {
+      // A write that takes nothing and names no reason found no room.
+      const int error = written < 0 ? errno : ENOSPC;
+      if (failure != nullptr && error != EPIPE) *failure = error;
       break;
     }
   }
   errno = savedErrno;
 }
 
-std::unique_ptr<ByteSink> MakeStandardOutputSink() {
-  const bool mayWait = WriteMayWait(STDOUT_FILENO);
-  return std::make_unique<BufferedSink>([mayWait](const char* bytes, std::size_t count) {
-    WriteAllIgnoringFailure(STDOUT_FILENO, bytes, count, mayWait);
-  });
+namespace {
+
+// A sink of the descriptor that notes the first write it lost.
+std::unique_ptr<ByteSink> MakeSinkOf(int descriptor) {
+  const bool mayWait = WriteMayWait(descriptor);
+  auto lostBecause = std::make_shared<int>(0);
+  return std::make_unique<BufferedSink>(
+      [descriptor, mayWait, lostBecause](const char* bytes, std::size_t count) {
+        int failure = 0;
+        WriteAllIgnoringFailure(descriptor, bytes, count, mayWait, &failure);
+        if (*lostBecause == 0) *lostBecause = failure;
+      },
+      BufferedSink::kDefaultCapacity,
+      [lostBecause] { return *lostBecause == 0 ? std::string() : bw::ErrnoReason(*lostBecause); });
 }
 
-std::unique_ptr<ByteSink> MakeStandardErrorSink() {
-  const bool mayWait = WriteMayWait(STDERR_FILENO);
-  return std::make_unique<BufferedSink>([mayWait](const char* bytes, std::size_t count) {
-    WriteAllIgnoringFailure(STDERR_FILENO, bytes, count, mayWait);
-  });
-}
+}  // namespace
+
+std::unique_ptr<ByteSink> MakeStandardOutputSink() { return MakeSinkOf(STDOUT_FILENO); }
+
+std::unique_ptr<ByteSink> MakeStandardErrorSink() { return MakeSinkOf(STDERR_FILENO); }
 
 }  // namespace bw::platform

@@ -1,7 +1,9 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
+#include "core/system_reason.h"
 #include "output/buffered_sink.h"
 #include "output/standard_output.h"
 
@@ -10,28 +12,48 @@ namespace bw::platform {
 namespace {
 
 // WriteFile translates no line ends; a failure (a closed pipe, a full disk)
-// ends the write unnoticed.
-void WriteAllIgnoringFailure(HANDLE output, const char* bytes, std::size_t count) {
+// ends the write unnoticed, and the first one is kept in `lostBecause` but
+// for a reader that went away (its own choice) and a handle that is none (a
+// stream the program was started without, passed on as a stale value), which
+// is as missing.
+void WriteAllIgnoringFailure(HANDLE output, const char* bytes, std::size_t count, DWORD& lostBecause) {
   while (count > 0) {
     DWORD written = 0;
-    if (!::WriteFile(output, bytes, static_cast<DWORD>(count), &written, nullptr) || written == 0) return;
+    if (!::WriteFile(output, bytes, static_cast<DWORD>(count), &written, nullptr)) {
+      const DWORD error = ::GetLastError();
+      const bool noLoss = error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ||
+                          error == ERROR_INVALID_HANDLE;
+      if (!noLoss && lostBecause == 0) lostBecause = error;
+      return;
+    }
+    if (written == 0) {
+      if (lostBecause == 0) lostBecause = ERROR_DISK_FULL;
+      return;
+    }
     bytes += written;
     count -= written;
   }
 }
 
+// A sink of the standard handle `which`. A program started without it has
+// none, NULL or INVALID_HANDLE_VALUE there (the last also the process's own
+// pseudo-handle): its bytes then go nowhere, as to NUL, and none is lost.
+std::unique_ptr<ByteSink> MakeSinkOf(DWORD which) {
+  const HANDLE output = ::GetStdHandle(which);
+  const bool missing = output == nullptr || output == INVALID_HANDLE_VALUE;
+  auto lostBecause = std::make_shared<DWORD>(0);
+  return std::make_unique<BufferedSink>(
+      [output, missing, lostBecause](const char* bytes, std::size_t count) {
+        if (!missing) WriteAllIgnoringFailure(output, bytes, count, *lostBecause);
+      },
+      BufferedSink::kDefaultCapacity,
+      [lostBecause] { return *lostBecause == 0 ? std::string() : bw::WindowsErrorReason(*lostBecause); });
+}
+
 }  // namespace
 
-std::unique_ptr<ByteSink> MakeStandardOutputSink() {
-  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  return std::make_unique<BufferedSink>(
-      [output](const char* bytes, std::size_t count) { WriteAllIgnoringFailure(output, bytes, count); });
-}
+std::unique_ptr<ByteSink> MakeStandardOutputSink() { return MakeSinkOf(STD_OUTPUT_HANDLE); }
 
-std::unique_ptr<ByteSink> MakeStandardErrorSink() {
-  const HANDLE output = ::GetStdHandle(STD_ERROR_HANDLE);
-  return std::make_unique<BufferedSink>(
-      [output](const char* bytes, std::size_t count) { WriteAllIgnoringFailure(output, bytes, count); });
-}
+std::unique_ptr<ByteSink> MakeStandardErrorSink() { return MakeSinkOf(STD_ERROR_HANDLE); }
 
 }  // namespace bw::platform

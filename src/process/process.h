@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace bw::platform {
 
@@ -17,6 +18,9 @@ class Process {
   virtual bool StandardOutputIsConsole() const = 0;
   /// Whether standard input is the console (a terminal), decided the same way.
   virtual bool StandardInputIsConsole() const = 0;
+  /// Whether standard error is the console (a terminal): a person reads it
+  /// as the run ends, rather than a log or a mail from cron.
+  virtual bool StandardErrorIsConsole() const = 0;
 
   /// Switches break checking off for the run: the break keys neither stop nor
   /// suspend the program, typed keys are not echoed, a closed pipe on standard
@@ -29,8 +33,12 @@ class Process {
   virtual void RestoreBreakChecking() = 0;
 
   /// Writes one byte straight to standard output, unbuffered; a failure goes
-  /// unnoticed.
+  /// unnoticed by the caller, and is only noted for WhyDirectOutputLost.
   virtual void WriteDirect(char byte) = 0;
+  /// Why a byte of WriteDirect was lost, in the host's words with its number,
+  /// when the host refused one for a reason other than a reader that went away
+  /// (a closed pipe, which is the reader's choice); empty while none was.
+  virtual std::string WhyDirectOutputLost() const = 0;
 
   /// The short busy pause before the key prompt's wait: a fixed count of
   /// rounds of an empty loop, the same on every host.
@@ -51,5 +59,17 @@ class Process {
 
 /// The process services of the host the program runs on.
 std::unique_ptr<Process> MakeHostProcess();
+
+/// Gives the program each standard stream it was started without (a
+/// scheduler or a wrapper that closed descriptor 0, 1 or 2): the null device
+/// takes its place, for reading as standard input, for writing as standard
+/// output and standard error. Otherwise the first files the program opens
+/// would get those numbers, and the screen's text, meant for standard output,
+/// would be written into DIR.SAV. The run then goes as with that stream on the
+/// null device. To be called first, before anything is opened. Empty when all
+/// three are there afterwards; else what was missing and why the null device
+/// could not take its place, in the host's words, for a line on standard
+/// error, and the program must end without opening anything.
+std::string ProvideMissingStandardStreams();
 
 }  // namespace bw::platform

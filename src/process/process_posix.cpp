@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -6,9 +7,11 @@
 #include <cerrno>
 #include <initializer_list>
 #include <memory>
+#include <string>
 
 #include "core/host_events.h"
 #include "core/stop_wait.h"
+#include "core/system_reason.h"
 #include "core/termination.h"
 #include "process/process.h"
 
@@ -17,6 +20,7 @@ namespace {
 
 constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
+constexpr int kError = STDERR_FILENO;
 // The bytes of one key (an arrow key, a function key) arrive together; what
 // follows the first byte within this time belongs to the same key.
 constexpr int kKeyTailMs = 30;
@@ -110,11 +114,15 @@ void DiscardUntilQuiet(int quietMs) {
 
 class HostProcess final : public Process {
  public:
-  HostProcess() : outputIsConsole_(isatty(kOutput) == 1), inputIsConsole_(isatty(kInput) == 1) {}
+  HostProcess()
+      : outputIsConsole_(isatty(kOutput) == 1),
+        inputIsConsole_(isatty(kInput) == 1),
+        errorIsConsole_(isatty(kError) == 1) {}
   ~HostProcess() override { RestoreBreakChecking(); }
 
   bool StandardOutputIsConsole() const override { return outputIsConsole_; }
   bool StandardInputIsConsole() const override { return inputIsConsole_; }
+  bool StandardErrorIsConsole() const override { return errorIsConsole_; }
 
   void SwitchBreakCheckingOff() override {
     if (switchedOff_) return;
@@ -159,9 +167,17 @@ class HostProcess final : public Process {
   // A standard output that stalls gives way to a request to terminate, as
   // the Console's writes do; the byte is then dropped.
   void WriteDirect(char byte) override {
+    ssize_t written = 0;
     do {
       if (!bw::WaitUnlessStopped(kOutput, bw::ReadyFor::kWriting)) return;
-    } while (write(kOutput, &byte, 1) < 0 && errno == EINTR);
+    } while ((written = write(kOutput, &byte, 1)) < 0 && errno == EINTR);
+    // A closed pipe is the reader's choice (`| head -1`); a full disk or an
+    // I/O error loses the report, which a person should then be told.
+    if (written < 0 && errno != EPIPE && lostBecause_ == 0) lostBecause_ = errno;
+  }
+
+  std::string WhyDirectOutputLost() const override {
+    return lostBecause_ == 0 ? std::string() : bw::ErrnoReason(lostBecause_);
   }
 
   void WaitForKey(const std::function<void()>& whileWaiting) override {
@@ -214,6 +230,8 @@ class HostProcess final : public Process {
 
   const bool outputIsConsole_;
   const bool inputIsConsole_;
+  const bool errorIsConsole_;
+  int lostBecause_ = 0;
   bool switchedOff_ = false;
   bool modesChanged_ = false;
   termios foundModes_{};
@@ -235,5 +253,33 @@ void TakeTerminalOnContinue(int) {
 }  // namespace
 
 std::unique_ptr<Process> MakeHostProcess() { return std::make_unique<HostProcess>(); }
+
+std::string ProvideMissingStandardStreams() {
+  static constexpr struct {
+    int descriptor;
+    int access;
+    const char* name;
+  } kStreams[] = {{kInput, O_RDONLY, "standard input"},
+                  {kOutput, O_WRONLY, "standard output"},
+                  {kError, O_WRONLY, "standard error"}};
+  for (const auto& stream : kStreams) {
+    if (fcntl(stream.descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is taken, and every lower one is open by now:
+    // the null device gets this very number. (No close-on-exec: it stands for
+    // the stream the program was started without.)
+    int opened = -1;
+    while ((opened = open("/dev/null", stream.access)) < 0 && errno == EINTR) {
+    }
+    if (opened < 0) {
+      return std::string(stream.name) +
+             " was closed at the start, and /dev/null could not be opened in its place: " + bw::ErrnoReason(errno);
+    }
+    if (opened != stream.descriptor) {
+      dup2(opened, stream.descriptor);
+      close(opened);
+    }
+  }
+  return {};
+}
 
 }  // namespace bw::platform

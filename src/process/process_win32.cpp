@@ -2,18 +2,32 @@
 
 #include <csignal>
 #include <memory>
+#include <string>
 
+#include "core/system_reason.h"
 #include "core/termination.h"
 #include "process/process.h"
 
 namespace bw::platform {
 namespace {
 
+// A program started without a standard handle gets none, or NULL, or
+// INVALID_HANDLE_VALUE (which is also the current process's own pseudo-handle,
+// never to be written to). Such a stream is taken as the null device.
+bool IsMissing(HANDLE handle) { return handle == nullptr || handle == INVALID_HANDLE_VALUE; }
+
 // A console device, not a file, a pipe or NUL (which is a character device too).
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) == FILE_TYPE_CHAR &&
-         ::GetConsoleMode(handle, &mode) != 0;
+  return !IsMissing(handle) && ::GetFileType(handle) == FILE_TYPE_CHAR && ::GetConsoleMode(handle, &mode) != 0;
+}
+
+// Not a loss to report: a reader that went away (a closed pipe) is its own
+// choice, and a handle that is none (a stream the program was started without,
+// passed on as a stale value) is as missing.
+bool IsNoLoss(DWORD error) {
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ||
+         error == ERROR_INVALID_HANDLE;
 }
 
 // Ctrl-C and Ctrl-Break are swallowed, as with DOS's break checking off. A
@@ -62,11 +76,13 @@ class HostProcess final : public Process {
       : input_(::GetStdHandle(STD_INPUT_HANDLE)),
         output_(::GetStdHandle(STD_OUTPUT_HANDLE)),
         outputIsConsole_(IsConsole(output_)),
-        inputIsConsole_(IsConsole(input_)) {}
+        inputIsConsole_(IsConsole(input_)),
+        errorIsConsole_(IsConsole(::GetStdHandle(STD_ERROR_HANDLE))) {}
   ~HostProcess() override { RestoreBreakChecking(); }
 
   bool StandardOutputIsConsole() const override { return outputIsConsole_; }
   bool StandardInputIsConsole() const override { return inputIsConsole_; }
+  bool StandardErrorIsConsole() const override { return errorIsConsole_; }
 
   // With processed input off, Ctrl-C typed on the console is an ordinary key
   // that waits in the input buffer (the key prompt discards it); Ctrl-Break,
@@ -95,10 +111,21 @@ class HostProcess final : public Process {
     }
   }
 
-  // Straight to the handle: no translation of line ends, no buffer.
+  // Straight to the handle: no translation of line ends, no buffer. Without
+  // a standard output the byte goes nowhere, as to NUL.
   void WriteDirect(char byte) override {
+    if (IsMissing(output_)) return;
     DWORD written = 0;
-    ::WriteFile(output_, &byte, 1, &written, nullptr);
+    if (::WriteFile(output_, &byte, 1, &written, nullptr)) {
+      if (written == 0 && lostBecause_ == 0) lostBecause_ = ERROR_DISK_FULL;
+      return;
+    }
+    const DWORD error = ::GetLastError();
+    if (!IsNoLoss(error) && lostBecause_ == 0) lostBecause_ = error;
+  }
+
+  std::string WhyDirectOutputLost() const override {
+    return lostBecause_ == 0 ? std::string() : bw::WindowsErrorReason(lostBecause_);
   }
 
   // ReadConsoleInputW echoes nothing. One press is one event, however many
@@ -123,6 +150,8 @@ class HostProcess final : public Process {
   HANDLE output_;
   bool outputIsConsole_;
   bool inputIsConsole_;
+  bool errorIsConsole_;
+  DWORD lostBecause_ = 0;
   bool switchedOff_ = false;
   bool handlerAdded_ = false;
   bool modeChanged_ = false;
@@ -132,5 +161,10 @@ class HostProcess final : public Process {
 }  // namespace
 
 std::unique_ptr<Process> MakeHostProcess() { return std::make_unique<HostProcess>(); }
+
+// Nothing to give: a file the program opens never takes the place of a
+// standard handle on Windows, and every write to a missing one goes nowhere,
+// as to NUL (the output seam and WriteDirect see to it).
+std::string ProvideMissingStandardStreams() { return {}; }
 
 }  // namespace bw::platform

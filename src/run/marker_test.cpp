@@ -25,18 +25,6 @@ double RoundHalfToEven(double value) {
 
 constexpr const char* kColumnsThatWork = "(11 to 32,767 work)";
 
-// The fewest significant digits (in the C library's %g form) that read back
-// as `value`: 40000, 1e+10, 32767.5. (Not the C++ library's to_chars, which
-// brings in the maths library for this one message.)
-std::string ShortestText(float value) {
-  char text[32] = {};
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
-    if (std::strtof(text, nullptr) == value) break;
-  }
-  return text;
-}
-
 [[noreturn]] void RaiseBadColumn(ErrorCode code, std::string cause) {
   FailureDetail detail;
   detail.cause = std::move(cause);
@@ -46,13 +34,40 @@ std::string ShortestText(float value) {
 
 }  // namespace
 
-std::int16_t ColumnFromMarker(float markerColumn) {
+// The fewest digits that read back as the value: in fixed notation for the
+// values a column may be written as (40000, 10.5, 0.4), in the C library's
+// exponent form beyond (1e+10). (Not the C++ library's to_chars, which brings
+// in the maths library for this one message.)
+std::string ColumnText(float markerColumn) {
+  char text[64] = {};
+  const double value = markerColumn;
+  const double size = std::fabs(value);
+  if (value == 0.0 || (size >= 1e-4 && size < 1e9)) {
+    for (int decimals = 0; decimals <= 12; ++decimals) {
+      std::snprintf(text, sizeof text, "%.*f", decimals, value);
+      if (std::strtof(text, nullptr) == markerColumn) return text;
+    }
+  }
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (std::strtof(text, nullptr) == markerColumn) break;
+  }
+  return text;
+}
+
+std::optional<std::int16_t> RoundedColumn(float markerColumn) {
   const double rounded = RoundHalfToEven(static_cast<double>(markerColumn));
-  if (!(rounded >= -32768.0 && rounded <= 32767.0)) {
-    RaiseBadColumn(ErrorCode::kOverflow, "the marker column in BRNDL.CFG is " + ShortestText(markerColumn) +
+  if (!(rounded >= -32768.0 && rounded <= 32767.0)) return std::nullopt;
+  return static_cast<std::int16_t>(rounded);
+}
+
+std::int16_t ColumnFromMarker(float markerColumn) {
+  const std::optional<std::int16_t> column = RoundedColumn(markerColumn);
+  if (!column) {
+    RaiseBadColumn(ErrorCode::kOverflow, "the marker column in BRNDL.CFG is " + ColumnText(markerColumn) +
                                              ", which is no column " + kColumnsThatWork);
   }
-  return static_cast<std::int16_t>(rounded);
+  return *column;
 }
 
 std::string_view TakePiece(std::string_view line, int column, std::size_t length) {

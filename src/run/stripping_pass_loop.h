@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/call_site.h"
 #include "core/termination.h"
+#include "run/marker_search.h"
 #include "run/marker_test.h"
 #include "run/status_view.h"
 #include "run/stripping_pass.h"
@@ -69,6 +72,43 @@ class MarkerColumn {
   std::size_t start_ = 0;
 };
 
+// The warnings' look at an indented line shorter than 40 bytes: whether it
+// carries a selected marker at the marker column, where only its length keeps
+// it from the marker test. The column is taken once, at the start, by a
+// conversion that cannot fail, so no run fails earlier or elsewhere for it;
+// one that does not convert, or lies inside the indent, looks at nothing.
+class ShortLineLook {
+ public:
+  ShortLineLook(float markerColumn, SelectedMarkers markers) {
+    const std::optional<std::int16_t> column = RoundedColumn(markerColumn);
+    if (!column || *column <= static_cast<int>(kIndent)) return;
+    start_ = static_cast<std::size_t>(*column - 1);
+    markers_ = markers;
+  }
+
+  bool Carries(std::string_view line) const {
+    return (markers_.files && Has(line, kFilesMarker)) || (markers_.uploaded && Has(line, kUploadedMarker));
+  }
+
+ private:
+  bool Has(std::string_view line, std::string_view marker) const {
+    return line.size() >= start_ + marker.size() &&
+           std::memcmp(line.data() + start_, marker.data(), marker.size()) == 0;
+  }
+
+  std::size_t start_ = 0;
+  SelectedMarkers markers_{false, false};
+};
+
+// A line of 40 bytes or more kept while nothing has been left out: the
+// column of its first selected marker, if it has one, is counted.
+inline void NoteFirstMarker(PassSightings& sightings, int column) {
+  if (column == 0) return;
+  std::vector<std::uint64_t>& columns = sightings.firstMarkerColumns;
+  if (static_cast<std::size_t>(column) >= columns.size()) columns.resize(static_cast<std::size_t>(column) + 1);
+  ++columns[static_cast<std::size_t>(column)];
+}
+
 }  // namespace stripping
 
 template <class View>
@@ -89,6 +129,11 @@ PassCounts RunStrippingPassOn(TextFiles& files, View& view) {
   stripping::MarkerColumn markerColumn(settings.markerColumn);
   const bool testFiles = settings.action != "U";
   const bool testUploaded = settings.action != "F";
+  // What the warnings after a normal end need, looked for on indented lines
+  // only: no more than a few instructions for any other line.
+  const SelectedMarkers selected{testFiles, testUploaded};
+  const stripping::ShortLineLook shortLineLook(settings.markerColumn, selected);
+  bool nothingLeftOut = true;
 
   for (;;) {
     // A terminating signal only ends the run between lines, never inside a write.
@@ -117,6 +162,13 @@ PassCounts RunStrippingPassOn(TextFiles& files, View& view) {
           view.ShowStatus(matchKind == stripping::kFilesMatch ? Step::kType1 : Step::kType2);
           counts.linesDeleted += 1.0f;
           view.ShowDeleted(counts.linesDeleted);
+          nothingLeftOut = false;
+        } else if (nothingLeftOut) {
+          stripping::NoteFirstMarker(counts.sightings, FirstMarkerColumn(currentLine, selected));
+        }
+      } else if (shortLineLook.Carries(currentLine)) {
+        if (counts.sightings.shortMarkedLines++ == 0) {
+          counts.sightings.firstShortMarkedLine = files.ItemsRead(stripping::kListFileNumber);
         }
       }
     }
@@ -138,6 +190,7 @@ PassCounts RunStrippingPassOn(TextFiles& files, View& view) {
   // the run before its summary: a summary on show means the run finished.
   CheckTermination();
   view.ShowSummary(counts.linesRead, counts.linesDeleted);
+  counts.settings = settings;
   return counts;
 }
 

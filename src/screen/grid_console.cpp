@@ -42,6 +42,8 @@ GridConsole::~GridConsole() {
 
 void GridConsole::BeginUse() {
   used_ = true;
+  // The display as the console finds it at its first operation.
+  display_.StartCells(grid_);
   SetBeforeWait(&GridConsole::PresentBeforeWait, this);
   if (scrollAtFirstUse_) ScrollUp();
 }

@@ -141,9 +141,10 @@ class GridConsole final : public Console {
     }
     const NumberCell* const cell = LengthCell(number, line.size());
     if (cell == nullptr || static_cast<int>(cell->size) > kColumns - (numberColumn - 1)) return false;
+    // The whole row of blanks in fixed steps, then the line over them.
     char* const row = reinterpret_cast<char*>(grid_.Row(lineRow));
+    CopyBlock<kColumns>(row, blanks.blanks_.data());
     if (!CopyPlain(row, line.data(), line.size())) return false;
-    std::memset(row + line.size(), ' ', kColumns - line.size());
     // The number's 3 to 6 bytes as two moves that overlap: what the cells
     // hold beyond them stays, as a shorter number printed over a longer one
     // leaves it.

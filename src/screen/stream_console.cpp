@@ -34,9 +34,12 @@ void StreamConsole::ClearScreen() {
   column_ = 1;
 }
 
-// The general print: the fit rule, then the bytes unchanged but 0x0A and 0x0D,
-// each sent as CR LF, with the output column following every byte.
-void StreamConsole::PrintInGeneral(std::string_view text, bool endLine) {
+// The fit rule, then the bytes unchanged but 0x0A and 0x0D, each sent as
+// CR LF, with the output column following every byte. (A copy of a plain
+// text straight into the sink's room was tried: it saved no instruction a
+// line, as the fields, which are most of the prints, have their own paths.)
+void StreamConsole::PrintText(std::string_view text, bool endLine) {
+  used_ = true;
   if (LineEndFirst(text.size()) != 0) LineEnd();
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -58,29 +58,7 @@ class StreamConsole final : public Console {
     row_ = row;
     column_ = column;
   }
-  void PrintText(std::string_view text, bool endLine) override {
-    used_ = true;
-    // A plain text whose bytes all fit into the sink's room: copied and
-    // checked in one pass, with the line ends the general print would put.
-    const std::size_t endFirst = LineEndFirst(text.size());
-    if (char* at = text.empty() ? nullptr : out_.Room(text.size() + 4)) {
-      // The CR LF first: a text that needs none is copied over it.
-      std::memcpy(at, kLineEnd, 2);
-      char* const textAt = at + 2 * endFirst;
-      if (CopyPlain(textAt, text.data(), text.size())) {
-        char* end = textAt + text.size();
-        outputColumn_ = (endFirst != 0 ? 1 : outputColumn_) + static_cast<std::int64_t>(text.size());
-        if (endLine) {
-          std::memcpy(end, kLineEnd, 2);
-          end += 2;
-          outputColumn_ = 1;
-        }
-        out_.Commit(end);
-        return;
-      }
-    }
-    PrintInGeneral(text, endLine);
-  }
+  void PrintText(std::string_view text, bool endLine) override;
   void PrintNumber(float value) override {
     used_ = true;
     // A number's text is plain: only the fit rule applies.
@@ -93,7 +71,7 @@ class StreamConsole final : public Console {
       outputColumn_ = (endFirst != 0 ? 1 : outputColumn_) + static_cast<std::int64_t>(number.size);
       return;
     }
-    PrintInGeneral(std::string_view(number.text, number.size), false);
+    PrintText(std::string_view(number.text, number.size), false);
   }
 
   /// The same as MoveCursor(row, column), PrintText(blanks, true),
@@ -193,7 +171,6 @@ class StreamConsole final : public Console {
     return true;
   }
 
-  void PrintInGeneral(std::string_view text, bool endLine);
   void LineEnd();
 
   platform::ByteSink& out_;

@@ -197,7 +197,8 @@ std::string CanonicalForm(std::string_view typed, platform::FileSystem& fileSyst
   } else {
     form.drive = fileSystem.CurrentDrive();
   }
-  if (!path.empty() && IsSeparator(path.front())) {
+  const bool rooted = !path.empty() && IsSeparator(path.front());
+  if (rooted) {
     form.root = path.front();
     path.remove_prefix(1);
     if (!path.empty()) AddComponents(form, path, form.root);
@@ -210,7 +211,14 @@ std::string CanonicalForm(std::string_view typed, platform::FileSystem& fileSyst
     RaiseBadName("the path holds a wildcard (* or ?), which names no one file");
   }
   if (OwnLength(form) > kLongestForm) {
-    RaiseBadName("the path is " + std::to_string(OwnLength(form)) + " bytes long in its full form; 128 is the limit",
+    const std::string length = std::to_string(OwnLength(form));
+    if (rooted) {
+      RaiseBadName("the path, from its drive and root and cut to 8.3, is " + length + " bytes long; 128 is the limit",
+                   "name the list by a shorter path, or from the working directory, whose own length does not count");
+    }
+    RaiseBadName("the path counts " + length + " bytes as \"" + form.drive +
+                     ":\\\" and its own names after the cut to 8.3 " +
+                     "(the working directory does not count); 128 is the limit",
                  "move the list nearer to the working directory and name it from there");
   }
   return Joined(form);

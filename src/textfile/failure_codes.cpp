@@ -74,6 +74,7 @@ FailureDetail DetailOf(const TextFile& file) {
   detail.fileName = file.fileName;
   detail.lineNumber = file.fileMode == FileMode::kReading ? file.itemsRead + 1 : 0;
   detail.lineFeeds = file.lineFeeds;
+  detail.firstLineFeedItem = file.firstLineFeedItem;
   return detail;
 }
 
@@ -84,6 +85,9 @@ FailureDetail WithHostNote(FailureDetail detail, const platform::FileSystem& fil
   detail.missingDirectory = std::move(note.missingDirectory);
   detail.workingDirectory = std::move(note.workingDirectory);
   detail.nearName = std::move(note.nearName);
+  detail.heldByAnotherWriter = note.heldByAnotherWriter;
+  detail.holderProcess = note.holderProcess;
+  detail.creating = note.creating;
   return detail;
 }
 

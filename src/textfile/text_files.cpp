@@ -43,6 +43,9 @@ struct TextFiles::Table {
   // How many files have been opened, and for each open one its place in that count.
   std::size_t openings = 0;
   std::map<int, std::size_t> openingOf;
+  // For each file open for writing that the host could not lock against a
+  // second writer, its reason; the TextFile of the passes stays as it is.
+  std::map<int, std::string> unlockedReasons;
   // The notes of files read and closed, and of those written and closed.
   std::vector<LineFeedNote> closedNotes;
   std::vector<WrittenNote> closedWrites;
@@ -92,6 +95,7 @@ void TextFiles::OpenForWriting(std::string_view path, int fileNumber) {
     RaiseRunError(ErrorCode::kFileAlreadyOpen, std::move(detail));
   }
   Enter(fileNumber, FileMode::kWriting, std::move(fileName), opened.handle, identity).cutPending = true;
+  if (!opened.unlockedReason.empty()) table_->unlockedReasons[fileNumber] = std::move(opened.unlockedReason);
 }
 
 bool TextFiles::AtEndInGeneral(int fileNumber) {
@@ -204,6 +208,7 @@ void TextFiles::Close(int fileNumber) {
   byNumber_[static_cast<std::size_t>(fileNumber)] = nullptr;
   table_->openFiles.erase(found);
   table_->openingOf.erase(fileNumber);
+  table_->unlockedReasons.erase(fileNumber);
   if (code) RaiseRunError(*code, std::move(*detail));
 }
 
@@ -212,6 +217,11 @@ void TextFiles::CloseAll() {
 }
 
 bool TextFiles::IsOpen(int fileNumber) const { return table_->openFiles.count(fileNumber) != 0; }
+
+std::uint64_t TextFiles::ItemsRead(int fileNumber) const {
+  const TextFile* const file = Find(fileNumber);
+  return file != nullptr && file->fileMode == FileMode::kReading ? file->itemsRead : 0;
+}
 
 std::vector<LineFeedNote> TextFiles::LineFeedNotes() const {
   std::vector<LineFeedNote> notes = table_->closedNotes;
@@ -232,8 +242,11 @@ std::vector<WrittenNote> TextFiles::WrittenNotes() const {
   return notes;
 }
 
-WrittenNote TextFiles::WrittenNoteOf(const TextFile& file) {
-  return {file.fileName, file.linesWritten, file.bytesHanded, file.bytesReached, !file.cutPending};
+WrittenNote TextFiles::WrittenNoteOf(const TextFile& file) const {
+  const auto unlocked = table_->unlockedReasons.find(file.fileNumber);
+  return {file.fileName,    file.linesWritten,
+          file.bytesHanded, file.bytesReached,
+          !file.cutPending, unlocked == table_->unlockedReasons.end() ? std::string() : unlocked->second};
 }
 
 FailureDetail TextFiles::OpeningDetail(std::string_view path, int fileNumber, std::string_view fileName) {
@@ -310,6 +323,7 @@ void TextFiles::WriteBlock(TextFile& file) {
     fileSystem_.Close(file.handle);
     table_->closedWrites.push_back(WrittenNoteOf(file));
     table_->openingOf.erase(file.fileNumber);
+    table_->unlockedReasons.erase(file.fileNumber);
     byNumber_[static_cast<std::size_t>(file.fileNumber)] = nullptr;
     table_->openFiles.erase(file.fileNumber);
   }

@@ -10,10 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/byte_copy.h"
+#include "core/bytes.h"
 #include "core/run_error.h"
 #include "files/file_system.h"
-#include "textfile/line_end.h"
 #include "textfile/text_file.h"
 
 namespace bw {
@@ -46,6 +45,9 @@ struct WrittenNote {
   std::uint64_t bytesReached = 0;
   /// Whether its old content was cut away (at the first block or the closing).
   bool cut = false;
+  /// Written without the lock that keeps a second writer out, as its file
+  /// system takes none: the host's reason. Empty when the lock was held.
+  std::string unlockedReason;
 };
 
 /// The table of open text files, keyed by file number (1 to 255), with their
@@ -65,7 +67,8 @@ class TextFiles {
   /// goes only when the first block is written or at Close. A file already
   /// open under another number, by its name or by its identity on the host
   /// (a link, another spelling of its path), is refused with RunError 55 and
-  /// left as it is.
+  /// left as it is; one that another run holds for writing, with 70, left as
+  /// it is too.
   void OpenForWriting(std::string_view path, int fileNumber);
   /// True when the file open for reading holds no further data.
   bool AtEnd(int fileNumber) {
@@ -118,7 +121,7 @@ class TextFiles {
       ++file->linesWritten;
       file->bytesHanded += line.size() + 2;
       char* const at = file->ioBuffer.data() + file->bufferCount;
-      CopyLineBytes(at, line.data(), line.size());
+      std::memcpy(at, line.data(), line.size());
       at[line.size()] = '\r';
       at[line.size() + 1] = '\n';
       file->bufferCount += line.size() + 2;
@@ -135,6 +138,9 @@ class TextFiles {
   void CloseAll();
   /// Whether `fileNumber` is open.
   bool IsOpen(int fileNumber) const;
+  /// How many lines and items have been read from the file open for reading
+  /// under `fileNumber`, so the number of the last one; 0 when none is open.
+  std::uint64_t ItemsRead(int fileNumber) const;
   /// The files read in this run that held lone LFs, in the order they were
   /// opened, open ones included.
   std::vector<LineFeedNote> LineFeedNotes() const;
@@ -156,7 +162,7 @@ class TextFiles {
   std::string_view NextLineAcrossBlocks(TextFile& file);
   void WriteLineInGeneral(int fileNumber, std::string_view line);
 
-  static WrittenNote WrittenNoteOf(const TextFile& file);
+  WrittenNote WrittenNoteOf(const TextFile& file) const;
   static FailureDetail OpeningDetail(std::string_view path, int fileNumber, std::string_view fileName);
   std::string CheckOpening(std::string_view path, int fileNumber) const;
   bool IsOpenByIdentity(const platform::FileIdentity& identity) const;

@@ -119,8 +119,12 @@ class NotingSink final : public platform::ByteSink {
     events_.push_back(name_ + " flush");
   }
 
+  std::string WhyLost() const override { return lost; }
+
   std::string pending;
   std::string sent;
+  /// What WhyLost answers, as the test sets it.
+  std::string lost;
 
  private:
   std::vector<std::string>& events_;
@@ -267,6 +271,52 @@ TEST(ProgramFrame, BufferedLinesReachDirSavAfterAFailure) {
   run.Files(Settings("0"), Crlf({"ENTRY.ZIP", "OTHER.ZIP", kFilesLine, "LATER.ZIP"}));
   EXPECT_EQ(run.Go(), 5);
   EXPECT_EQ(run.DirSav(), Crlf({"ENTRY.ZIP", "OTHER.ZIP"}));
+}
+
+// DIR.SAV held by another run: the report at its opening with its code as the
+// status, DIR.SAV as it was, and on standard error one line that says what
+// holds it and what to do, naming the process where the host told it.
+TEST(ProgramFrame, ADirSavHeldByAnotherRunIsRefusedWithOneLine) {
+  struct Case {
+    const char* name;
+    std::int64_t holder;
+    std::string line;
+  };
+  const std::string lead = "brindlewheat: another run is writing DIR.SAV in this directory";
+  const std::string rest = ": wait for it to end, or stop it, then run again; DIR.SAV is left as it was\n";
+  const Case cases[] = {
+      {"the host told the holder", 4242, lead + " (process 4242)" + rest},
+      {"the host could not tell", 0, lead + rest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run(false, false);
+    run.Files(Settings("32"), Crlf({"ENTRY.ZIP", kFilesLine}));
+    run.fs.AddFile("C:\\DIR.SAV", "old\r\n");
+    run.fs.HoldForWriting("C:\\DIR.SAV", c.holder);
+    EXPECT_EQ(run.Go(), 70);
+    EXPECT_EQ(Reports(run.process.directOutput, false), Strings{"Permission denied at 00CB"});
+    EXPECT_EQ(run.DirSav(), "old\r\n");
+    EXPECT_EQ(run.errorSink.sent, c.line);
+  }
+}
+
+// On a file system that takes no lock the run goes on as ever, with the same
+// bytes on standard output and in DIR.SAV, and one warning after the end.
+TEST(ProgramFrame, ADirSavWrittenWithoutALockEndsWithAWarning) {
+  ProgramRun locked(false, false);
+  ProgramRun unlocked(false, false);
+  for (ProgramRun* run : {&locked, &unlocked}) run->Files(Settings("32"), Crlf({"ENTRY.ZIP", kFilesLine, "LAST.ZIP"}));
+  unlocked.fs.TakeNoLocksOn('C', "No locks available (errno 37)");
+  EXPECT_EQ(locked.Go(), 0);
+  EXPECT_EQ(unlocked.Go(), 0);
+  EXPECT_EQ(unlocked.DirSav(), Crlf({"ENTRY.ZIP", "LAST.ZIP"}));
+  EXPECT_EQ(unlocked.sink.sent, locked.sink.sent);
+  EXPECT_EQ(locked.errorSink.sent, "");
+  EXPECT_EQ(unlocked.errorSink.sent,
+            "brindlewheat: warning: DIR.SAV was written without a lock, which its file system does not take (No "
+            "locks available (errno 37)): a second run in this directory meanwhile would not have been kept out of "
+            "it\n");
 }
 
 // Every end, however it comes, puts break checking back and ends a used
@@ -594,6 +644,157 @@ TEST(ProgramFrame, BufferedStandardOutputIsSentBeforeBreakCheckingIsRestored) {
     ASSERT_NE(lastWrite, events.begin());
     EXPECT_NE(std::find(lastWrite, restored, "sink flush"), restored) << "buffered output sent too late";
     EXPECT_EQ(run.sink.pending, "");
+  }
+}
+
+// The warnings after a normal end, each on one line of its own: what was
+// seen and what to change. Standard output, DIR.SAV and the status are those
+// of the same run without them.
+TEST(ProgramFrame, WarningsAfterANormalEndSayWhatWasSeenAndWhatToChange) {
+  const std::string uploaded = kIndent31 + "Uploaded by: Ada Quill";
+  const std::string files9 = kIndent31 + "Files: 9";
+  const std::string lead = "brindlewheat: warning: ";
+  const std::string list = Crlf({"ENTRY.ZIP", uploaded, "OTHER.ZIP", kFilesLine, files9, uploaded});
+  struct Case {
+    const char* what;
+    std::string settings;
+    std::string list;
+    bool errorIsConsole;
+    Strings lines;
+  };
+  const Case cases[] = {
+      {"good settings, standard error not a terminal", Settings("32", "B"), list, false, {}},
+      {"the marker column one off",
+       Settings("31", "B"),
+       list,
+       false,
+       {lead + "no line was left out, but 3 lines of 40 bytes or more that begin with 10 blanks have \"Uploaded "
+               "by: \" or \"Files: \" beginning at column 32 (the marker column is 31): set line 2 of BRNDL.CFG "
+               "to 32"}},
+      {"only the selected marker counted",
+       Settings("33", "F"),
+       list,
+       false,
+       {lead + "no line was left out, but 1 line of 40 bytes or more that begins with 10 blanks has \"Files: \" "
+               "beginning at column 32 (the marker column is 33): set line 2 of BRNDL.CFG to 32"}},
+      {"a tie goes to the smaller column",
+       Settings("40", "U"),
+       Crlf({std::string(34, ' ') + "Uploaded by: x", std::string(29, ' ') + "Uploaded by: y"}),
+       false,
+       {lead + "no line was left out, but 1 line of 40 bytes or more that begins with 10 blanks has \"Uploaded "
+               "by: \" beginning at column 30 (the marker column is 40): set line 2 of BRNDL.CFG to 30"}},
+      {"the marker column inside the indent",
+       Settings("10.5", "B"),
+       Crlf({"ENTRY.ZIP"}),
+       false,
+       {lead + "the marker column is 10.5, used as column 10, inside the 10 blanks that make a line indented, "
+               "where no marker can begin, so no line can be left out: set line 2 of BRNDL.CFG to the column at "
+               "which the markers begin (32 in most lists)"}},
+      {"lines kept for being short, standard error a terminal",
+       Settings("32", "B"),
+       list,
+       true,
+       {lead + "1 line shorter than 40 bytes carries \"Uploaded by: \" or \"Files: \" at column 32 and was kept "
+               "(line 5): only lines of 40 bytes or more are tested (\"Files: 1\" at column 32 ends at byte 39), "
+               "and no setting changes that"}},
+      {"an action of a word",
+       Settings("32", "Uploaded"),
+       list,
+       false,
+       {lead + "the marker letter in BRNDL.CFG reads \"UPLOADED\", which is neither U nor F, so lines with either "
+               "marker are left out: one letter is meant, U, F, or any other letter for both"}},
+      {"an action with a comment",
+       Settings("32", "U  # uploads\x1B"),
+       list,
+       false,
+       {lead + "the marker letter in BRNDL.CFG reads \"U  # UPLOADS\\x1B\", which is neither U nor F, so lines "
+               "with either marker are left out: one letter is meant, U, F, or any other letter for both"}},
+      {"an empty list",
+       Settings("32", "B"),
+       "",
+       true,
+       {lead + "no line was read: the list \"UPLOADS.LST\" is empty (or begins with Ctrl-Z), and so is DIR.SAV; if "
+               "that is not meant, check the list's path on line 1 of BRNDL.CFG"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramRun run(false, false);
+    run.process.standardErrorIsConsole = c.errorIsConsole;
+    run.Files(c.settings, c.list);
+    EXPECT_EQ(run.Go(), 0);
+    std::string expected;
+    for (const std::string& line : c.lines) expected += line + "\n";
+    EXPECT_EQ(run.errorSink.sent, expected);
+  }
+}
+
+// The warnings' counts never convert the marker column where the marker test
+// would not: a column of 0, 0.4 or 40000 fails at the first indented line of
+// 40 bytes or more, at the same call, with the lines before it (a short
+// indented one with a marker at column 32 among them) in DIR.SAV; a list
+// without such a line ends normally.
+TEST(ProgramFrame, ColumnsThatFailStillFailAtTheFirstLongIndentedLine) {
+  const std::string shortMarked = kIndent31 + "Files: 9";
+  struct Case {
+    std::string column;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"0", "Illegal function call at 0168"}, {"0.4", "Illegal function call at 0168"}, {"40000", "Overflow at 0151"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("marker column " + c.column);
+    ProgramRun failing(false, false);
+    failing.Files(Settings(c.column, "B"), Crlf({"ENTRY.ZIP", shortMarked, kFilesLine, "LATER.ZIP"}));
+    EXPECT_NE(failing.Go(), 0);
+    EXPECT_EQ(Reports(failing.process.directOutput, false), Strings{c.report});
+    EXPECT_EQ(failing.DirSav(), Crlf({"ENTRY.ZIP", shortMarked}));
+    ProgramRun passing(false, false);
+    passing.process.standardErrorIsConsole = true;
+    passing.Files(Settings(c.column, "B"), Crlf({"ENTRY.ZIP", shortMarked}));
+    EXPECT_EQ(passing.Go(), 0);
+    EXPECT_EQ(passing.DirSav(), Crlf({"ENTRY.ZIP", shortMarked}));
+    EXPECT_EQ(passing.errorSink.sent, "");
+  }
+}
+
+// Standard output that a full disk or an I/O error refused: one line after
+// the end says so, and whether the failure's report went with it; the status
+// is the run's own. A sink that lost nothing gives no line.
+TEST(ProgramFrame, LostStandardOutputIsNamedAfterTheEnd) {
+  const std::string lead = "brindlewheat: standard output could not be written: ";
+  struct Case {
+    const char* what;
+    std::string column;
+    std::string screenLost;
+    std::string reportLost;
+    int status;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"nothing lost", "32", "", "", 0, ""},
+      {"the screen's text", "32", "No space left on device (errno 28)", "", 0,
+       lead + "No space left on device (errno 28); the status screen's text was lost"},
+      {"the screen's text and the report", "0", "No space left on device (errno 28)",
+       "No space left on device (errno 28)", 5,
+       lead + "No space left on device (errno 28); the status screen's text was lost, and the failure's report "
+              "with it"},
+      {"the report alone", "0", "", "Input/output error (errno 5)", 5,
+       lead + "Input/output error (errno 5); the failure's report was lost"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramRun run(false, false);
+    run.sink.lost = c.screenLost;
+    run.process.directOutputLost = c.reportLost;
+    run.Files(Settings(c.column, "B"), Crlf({"ENTRY.ZIP", kFilesLine}));
+    EXPECT_EQ(run.Go(), c.status);
+    // After a failure its own lines come first; this one is the last.
+    const std::string& errors = run.errorSink.sent;
+    if (c.line.empty()) {
+      EXPECT_EQ(errors, "");
+    } else {
+      EXPECT_TRUE(errors.ends_with("\n" + c.line + "\n") || errors == c.line + "\n") << errors;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 // which differ between C libraries, wine and languages.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -26,6 +27,12 @@ std::string Example(const std::string& name) { return ReadFile(SourcePath() + "/
 
 std::string Settings(const std::string& listPath, const std::string& column = "32") {
   return listPath + "\r\n" + column + "\r\nB\r\n";
+}
+
+std::string Crlf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -93,7 +100,10 @@ std::vector<ExplainedFailure> Failures() {
        "\"brndl.cfg.txt\"", "rename"},
       {"only BRNDL.CFG with a blank", [](const TempDir& dir) { WriteFile(dir / "BRNDL.CFG ", Settings("A.LST")); }, 53,
        "\"BRNDL.CFG \"", "rename"},
-      {"BRNDL.CFG with LF line ends", withList("UPLOADS.LST\n32\nB\n"), 62, "BRNDL.CFG", "unix2dos BRNDL.CFG"},
+      {"BRNDL.CFG with LF line ends", withList("UPLOADS.LST\n32\nB\n"), 62, "line 1 of BRNDL.CFG",
+       "unix2dos BRNDL.CFG"},
+      {"BRNDL.CFG's line 2 ended by LF alone", withList("UPLOADS.LST\r\n32\nB\n"), 62, "line 2 of BRNDL.CFG",
+       "entry 2 (the marker column) ran on"},
       {"BRNDL.CFG with two entries", withList("UPLOADS.LST\r\n32\r\n"), 62, "BRNDL.CFG", "entry 3"},
       {"BRNDL.CFG empty", withList(""), 62, "BRNDL.CFG", "empty"},
       {"an empty first line", withList("\r\n32\r\nB\r\n"), 52, "BRNDL.CFG", "empty"},
@@ -108,13 +118,15 @@ std::vector<ExplainedFailure> Failures() {
        withList(Settings("DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\"
                          "DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\"
                          "DIRECTRY\\UPLOADS.LST")),
-       64, "128", "limit"},
+       64, "128", "the working directory does not count"},
       {"drive Q: from its root", withList(Settings("Q:\\UPLOADS.LST")), 68,
        "no drive Q:", "from the working directory"},
       {"drive Q: relative", withList(Settings("Q:UPLOADS.LST")), 68, "no drive Q:", "from the working directory"},
       {"the list missing", withList(Settings("MISSING.LST")), 53, "MISSING.LST", "not there"},
       {"a directory missing, cut to 8.3", withList(Settings("LongDirectoryName\\UPLOADS.LST")), 76, "LONGDIRE.CTO",
-       "through the working directory"},
+       "(names are cut to 8.3)"},
+      {"a list name that is not 8.3", withList(Settings("uploads.list")), 53, "\"UPLOADS.LIS\"",
+       "(names are cut to 8.3)"},
       {"a directory missing", withList(Settings("NODIR\\UPLOADS.LST")), 76, "NODIR", "missing"},
       {"a line longer than 32,766 bytes",
        [list](const TempDir& dir) {
@@ -241,6 +253,7 @@ TEST(LineFeedWarning, NothingAfterAGoodRunWithCrLfLineEnds) {
 
 struct OptionRun {
   std::vector<std::string> arguments;
+  /// What the output begins with, or the option that the error names.
   std::string shown;
 };
 
@@ -248,8 +261,10 @@ struct OptionRun {
 // the directory holds: nothing is read, created or changed there.
 TEST(CommandLine, HelpAndVersionTouchNothing) {
   const OptionRun runs[] = {
-      {{"--help"}, "Usage: brindlewheat"}, {{"-h"}, "Usage: brindlewheat"},          {{"--version"}, "brindlewheat "},
-      {{"-V"}, "brindlewheat "},           {{"x", "--help"}, "Usage: brindlewheat"},
+      {{"--help"}, "Usage: brindlewheat"},       {{"-h"}, "Usage: brindlewheat"},
+      {{"--version"}, "brindlewheat "},          {{"-V"}, "brindlewheat "},
+      {{"x", "--help"}, "Usage: brindlewheat"},  {{"/?"}, "Usage: brindlewheat"},
+      {{"-n", "--help"}, "Usage: brindlewheat"},
   };
   for (const bool withFiles : {false, true}) {
     for (const OptionRun& run : runs) {
@@ -269,7 +284,37 @@ TEST(CommandLine, HelpAndVersionTouchNothing) {
   }
 }
 
-TEST(CommandLine, OtherArgumentsAreIgnoredWithOneLine) {
+// An option the program does not know (a person looking for a dry run, say):
+// nothing is read, created or drawn, standard output stays empty, one line on
+// standard error names it, and the status is 2.
+TEST(CommandLine, AnUnknownOptionTouchesNothing) {
+  const OptionRun runs[] = {
+      {{"-n"}, "-n"}, {{"--dry-run"}, "--dry-run"}, {{"1", "-x"}, "-x"}, {{"-V", "-q"}, "-q"}, {{"-n", "--"}, "-n"}};
+  for (const bool withFiles : {false, true}) {
+    for (const OptionRun& run : runs) {
+      SCOPED_TRACE(run.shown + (withFiles ? " beside BRNDL.CFG" : " in an empty directory"));
+      TempDir dir;
+      if (withFiles) {
+        WriteFile(dir / "BRNDL.CFG", Example("BRNDL.CFG"));
+        WriteFile(dir / "UPLOADS.LST", Example("UPLOADS.LST"));
+        WriteFile(dir / "DIR.SAV", "an older DIR.SAV\r\n");
+      }
+      const std::map<std::string, std::string> before = Contents(dir.path());
+      const RunResult result = RunIn(dir.path(), {.program = {}, .arguments = run.arguments, .inChild = {}});
+      EXPECT_EQ(result.exitStatus, 2);
+      EXPECT_EQ(result.output, "");
+      EXPECT_EQ(OwnLines(result.errors), std::vector<std::string>{kLead + "unknown option \"" + run.shown +
+                                                                  "\": nothing was read or written (the settings "
+                                                                  "come from BRNDL.CFG; see brindlewheat --help)"});
+      EXPECT_EQ(Contents(dir.path()), before);
+    }
+  }
+}
+
+// Plain arguments, "-" and whatever follows "--" among them, are ignored as
+// the DOS program ignored them: the run is the one without them, and one
+// line after the end says how many.
+TEST(CommandLine, PlainArgumentsAreIgnoredWithOneLine) {
   TempDir plain;
   TempDir given;
   for (const TempDir* dir : {&plain, &given}) {
@@ -277,13 +322,109 @@ TEST(CommandLine, OtherArgumentsAreIgnoredWithOneLine) {
     WriteFile(*dir / "UPLOADS.LST", Example("UPLOADS.LST"));
   }
   const RunResult without = RunIn(plain.path());
-  const RunResult with = RunIn(given.path(), {.program = {}, .arguments = {"UPLOADS.LST", "-v"}, .inChild = {}});
+  const RunResult with =
+      RunIn(given.path(), {.program = {}, .arguments = {"UPLOADS.LST", "-", "--", "-v"}, .inChild = {}});
   EXPECT_EQ(with.exitStatus, without.exitStatus);
   EXPECT_EQ(with.output, without.output);
   EXPECT_EQ(ReadFile(given / "DIR.SAV"), ReadFile(plain / "DIR.SAV"));
   const std::vector<std::string> own = OwnLines(with.errors);
   ASSERT_EQ(own.size(), 1u) << with.errors;
-  EXPECT_NE(own[0].find("2 arguments ignored"), std::string::npos) << own[0];
+  EXPECT_NE(own[0].find("3 arguments ignored"), std::string::npos) << own[0];
+}
+
+// The command that --help gives for the two counts, run on what a real run
+// left on standard output, gives them.
+TEST(CommandLine, TheHelpsCommandTakesTheCountsFromARealRun) {
+  const RunResult help = RunIn(TempDir().path(), {.program = {}, .arguments = {"--help"}, .inChild = {}});
+  std::string command;
+  for (const std::string& line : Lines(help.output)) {
+    if (line.starts_with("  tail -n 1 FILE")) command = line;
+  }
+  ASSERT_FALSE(command.empty()) << help.output;
+  struct Case {
+    const char* what;
+    std::string list;
+    std::string counts;
+  };
+  const Case cases[] = {
+      {"the example", Example("UPLOADS.LST"), "35 8"},
+      {"an empty list", "", "0 0"},
+      {"a last line without its end", Example("UPLOADS.LST") + "          Uploaded by: a tail", "36 8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir / "BRNDL.CFG", Example("BRNDL.CFG"));
+    WriteFile(dir / "UPLOADS.LST", c.list);
+    const RunResult run = RunIn(dir.path());
+    ASSERT_EQ(run.exitStatus, 0);
+    WriteFile(dir / "last-run.txt", run.output);
+    std::string shell = command;
+    shell.replace(shell.find("FILE"), 4, "'" + (dir / "last-run.txt") + "'");
+    FILE* pipe = popen(shell.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string counts;
+    char chunk[256];
+    for (std::size_t size; (size = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) counts.append(chunk, size);
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(counts, c.counts + "\n") << shell;
+  }
+}
+
+// Settings that select nothing end normally and say so, one line each: what
+// was seen and what to change. DIR.SAV and standard output stay those of the
+// same run without the warning.
+TEST(SettingsWarning, ComesAfterANormalEndWithWhatToChange) {
+  const std::string list = Example("UPLOADS.LST");
+  struct Case {
+    const char* what;
+    std::string settings;
+    std::string list;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"the marker column one off", "UPLOADS.LST\r\n31\r\nU\r\n", list, "set line 2 of BRNDL.CFG to 32"},
+      {"the marker column inside the indent", "UPLOADS.LST\r\n10.5\r\nU\r\n", Crlf({"ONE.ZIP"}),
+       "inside the 10 blanks"},
+      {"an action of a word", "UPLOADS.LST\r\n32\r\nUploaded\r\n", list, "reads \"UPLOADED\""},
+      {"an empty list", "UPLOADS.LST\r\n32\r\nU\r\n", "", "no line was read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir / "BRNDL.CFG", c.settings);
+    WriteFile(dir / "UPLOADS.LST", c.list);
+    const RunResult result = RunIn(dir.path());
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(ReportedMessage(result.output), "");
+    const std::vector<std::string> own = OwnLines(result.errors);
+    ASSERT_EQ(own.size(), 1u) << result.errors;
+    EXPECT_TRUE(own[0].starts_with(kLead + "warning: ")) << own[0];
+    EXPECT_NE(own[0].find(c.shown), std::string::npos) << own[0];
+    EXPECT_TRUE(AllPrintable(own));
+  }
+}
+
+// A directory that is missing is named as the host has it; a path typed from
+// the root is not looked up from the working directory, and says so.
+TEST(ExplainedFailure, AMissingDirectoryIsNamedAsTheSettingsWroteIt) {
+  struct Case {
+    std::string typed;
+    bool fromRoot;
+  };
+  for (const Case& c : {Case{"\\NODIR20\\UPLOADS.LST", true}, Case{"C:\\NODIR20\\UPLOADS.LST", true},
+                        Case{"NODIR20\\UPLOADS.LST", false}}) {
+    SCOPED_TRACE(c.typed);
+    TempDir dir;
+    WriteFile(dir / "BRNDL.CFG", Settings(c.typed));
+    const RunResult result = RunIn(dir.path());
+    EXPECT_EQ(result.exitStatus, 76);
+    const std::vector<std::string> own = OwnLines(result.errors);
+    ASSERT_FALSE(own.empty()) << result.errors;
+    EXPECT_NE(own[0].find("\"" + c.typed + "\""), std::string::npos) << own[0];
+    EXPECT_NE(own[0].find("NODIR20"), own[0].rfind("NODIR20")) << "the host's name of it too: " << own[0];
+    EXPECT_EQ(own[0].find("looked up from") != std::string::npos, !c.fromRoot) << own[0];
+  }
 }
 
 }  // namespace

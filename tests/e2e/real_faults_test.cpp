@@ -101,6 +101,27 @@ TEST(RealFaults, AnUnreadableListIsAnAccessErrorAndDirSavIsNotMade) {
   EXPECT_FALSE(FileExists(place.dir / "DIR.SAV"));
 }
 
+// No DIR.SAV yet, and a working directory the user may not write to: the
+// access error is the directory's, and the line for a person says so.
+TEST(RealFaults, ADirectoryThatRefusesDirSavIsNamedAsTheCause) {
+  const std::optional<User> user = UnprivilegedUser();
+  if (!user) GTEST_SKIP() << "running as root and there is no user \"nobody\" to run the program as";
+  Workplace place(*user);
+  place.Put("BRNDL.CFG", "LIST.TXT\r\n32\r\nU\r\n", 0644, false);
+  place.Put("LIST.TXT", kEntry + "\r\n", 0644, false);
+  chmod(place.dir.path().c_str(), 0555);
+  const RunResult result = place.Run();
+  chmod(place.dir.path().c_str(), 0755);
+  ASSERT_NE(result.exitStatus, 126) << "could not switch to the unprivileged user";
+  EXPECT_EQ(ReportedMessage(result.output), MessageOf(75)) << result.output;
+  EXPECT_EQ(result.exitStatus, 75);
+  EXPECT_FALSE(FileExists(place.dir / "DIR.SAV"));
+  EXPECT_NE(result.errors.find("brindlewheat: DIR.SAV"), std::string::npos) << result.errors;
+  EXPECT_NE(result.errors.find("cannot be created: the working directory does not let this user create a file"),
+            std::string::npos)
+      << result.errors;
+}
+
 // A tmpfs of 32 KB: the settings take a page, the list of 20 KB five, which
 // leaves two pages (8 KB) for DIR.SAV.
 class Tmpfs {

@@ -198,9 +198,9 @@ TEST_F(TerminalEnds, AContinueAtTheKeyPromptKeepsTheReportWhole) {
 // end: the shell's read after the run gets nothing (a Ctrl-D reaching an
 // interactive shell would end it).
 TEST_F(TerminalEnds, KeysTypedDuringTheRunNeverReachTheShell) {
-  ASSERT_TRUE(StartOnPipe("bash -c " +
-                          Quoted(Quoted(ProgramPath()) +
-                                 "; if read -r -t 2 typed; then echo \"typed[$typed]\"; else echo \"nothing[$?]\"; fi")))
+  ASSERT_TRUE(StartOnPipe(
+      "bash -c " + Quoted(Quoted(ProgramPath()) +
+                          "; if read -r -t 2 typed; then echo \"typed[$typed]\"; else echo \"nothing[$?]\"; fi")))
       << pane.Error();
   Send(Crlf(Entries(10)));
   ASSERT_TRUE(RowShows(8, Entry(9)));

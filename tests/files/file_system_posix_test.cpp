@@ -1,9 +1,17 @@
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/sysmacros.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -365,6 +373,120 @@ TEST_F(HostFileSystemTest, DeviceWithoutLengthIsNotCutAndRefusesFullWrites) {
   EXPECT_EQ(written.failure, FileFailure::kNoSpace);
   EXPECT_EQ(host_->Close(opened.handle), FileFailure::kNone);
   EXPECT_TRUE(fs::is_symlink("DIR.SAV"));
+}
+
+// The process the note of a held file names: this one's id where the
+// kernel's table of locks names the files here by the device and inode that
+// stat gives (it need not on every file system), else 0, the host not
+// telling. Found with a lock of the test's own, as /proc/self/fdinfo shows it.
+std::int64_t HolderToldHere(pid_t holder) {
+#ifdef __linux__
+  const int probe = ::open("lock-probe", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  struct stat status {};
+  bool told = probe >= 0 && ::flock(probe, LOCK_EX) == 0 && ::fstat(probe, &status) == 0;
+  if (told) {
+    char where[64];
+    std::snprintf(where, sizeof where, " %02x:%02x:%llu ", ::major(status.st_dev), ::minor(status.st_dev),
+                  static_cast<unsigned long long>(status.st_ino));
+    std::ifstream info("/proc/self/fdinfo/" + std::to_string(probe));
+    std::string line;
+    told = false;
+    while (std::getline(info, line)) {
+      if (line.starts_with("lock:") && line.find(" FLOCK ") != std::string::npos) told = line.find(where) != line.npos;
+    }
+  }
+  if (probe >= 0) ::close(probe);
+  ::unlink("lock-probe");
+  return told ? holder : 0;
+#else
+  static_cast<void>(holder);
+  return 0;
+#endif
+}
+
+// A file opened for writing keeps a second writer out until it is closed: the
+// second opening, of the file as it is or created over, is refused as held by
+// another writer, names the process that holds it where the kernel's table of
+// locks shows it, and leaves the file as it was; a reader is let in.
+TEST_F(HostFileSystemTest, AFileBeingWrittenKeepsASecondWriterOut) {
+  WriteHostFile("DIR.SAV", "old\r\n");
+  OpenResult first = host_->OpenExisting(Here("DIR.SAV"), OpenAccess::kWrite);
+  ASSERT_EQ(first.failure, FileFailure::kNone);
+  EXPECT_EQ(first.unlockedReason, "") << "this file system takes the lock";
+  // Another opening of the file, as a second run's would be, with a file
+  // system of its own.
+  const std::unique_ptr<FileSystem> second = MakeHostFileSystem();
+  for (const Operation operation : {Operation::kWrite, Operation::kCreate}) {
+    SCOPED_TRACE(operation == Operation::kWrite ? "opened" : "created over");
+    const OpenResult refused = operation == Operation::kWrite
+                                   ? second->OpenExisting(Here("dir.sav"), OpenAccess::kWrite)
+                                   : second->Create(Here("DIR.SAV"));
+    EXPECT_EQ(refused.failure, FileFailure::kLocked);
+    const HostFailureNote note = second->LastFailure();
+    EXPECT_TRUE(note.heldByAnotherWriter);
+    EXPECT_TRUE(note.hostPath.ends_with("DIR.SAV")) << note.hostPath;
+    EXPECT_EQ(note.holderProcess, HolderToldHere(::getpid())) << "this process holds it";
+  }
+  const OpenResult reader = second->OpenExisting(Here("DIR.SAV"), OpenAccess::kRead);
+  EXPECT_EQ(reader.failure, FileFailure::kNone) << "a reader is let in";
+  if (reader.failure == FileFailure::kNone) {
+    EXPECT_EQ(second->Close(reader.handle), FileFailure::kNone);
+  }
+  EXPECT_EQ(HostContent("DIR.SAV"), "old\r\n");
+  EXPECT_EQ(host_->Close(first.handle), FileFailure::kNone);
+  EXPECT_EQ(Attempt(Operation::kWrite, Here("DIR.SAV")), FileFailure::kNone) << "closed, it holds nothing";
+}
+
+// The hold belongs to the process that opened the file, is named by its id,
+// and goes with it however it ends: a holder killed with SIGKILL leaves
+// nothing behind.
+TEST_F(HostFileSystemTest, AHoldOfAnotherProcessNamesItAndGoesWhenItIsKilled) {
+  WriteHostFile("DIR.SAV", "old\r\n");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const std::string path = Here("DIR.SAV");
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  // Whatever fails below, the holder does not outlive the test.
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid <= 0) return;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } reaper{holder};
+  if (holder == 0) {
+    const std::unique_ptr<FileSystem> own = MakeHostFileSystem();
+    const OpenResult held = own->OpenExisting(path, OpenAccess::kWrite);
+    const char said = held.failure == FileFailure::kNone ? 'y' : 'n';
+    if (::write(ready[1], &said, 1) != 1) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char said = 0;
+  ASSERT_EQ(::read(ready[0], &said, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(said, 'y') << "the holder could not open the file";
+
+  EXPECT_EQ(host_->OpenExisting(path, OpenAccess::kWrite).failure, FileFailure::kLocked);
+  EXPECT_EQ(host_->LastFailure().holderProcess, HolderToldHere(holder));
+  ASSERT_EQ(::kill(holder, SIGKILL), 0);
+  ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+  reaper.pid = 0;
+  EXPECT_EQ(Attempt(Operation::kWrite, path), FileFailure::kNone);
+  EXPECT_EQ(HostContent("DIR.SAV"), "old\r\n");
+}
+
+// A device is shared by every program of the host, and two writers of
+// /dev/null are no harm: it is not held.
+TEST_F(HostFileSystemTest, ADeviceOpenedForWritingIsNotHeld) {
+  OpenResult first = host_->OpenExisting("C:\\DEV\\NULL", OpenAccess::kWrite);
+  ASSERT_EQ(first.failure, FileFailure::kNone);
+  EXPECT_EQ(Attempt(Operation::kWrite, "C:\\DEV\\NULL"), FileFailure::kNone);
+  EXPECT_EQ(first.unlockedReason, "");
+  EXPECT_EQ(host_->Close(first.handle), FileFailure::kNone);
 }
 
 TEST_F(HostFileSystemTest, IdentityFollowsTheFileNotItsName) {

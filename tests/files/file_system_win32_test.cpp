@@ -154,25 +154,40 @@ TEST_F(Win32FileSystemTest, CreatesWritesReadsAndCuts) {
   EXPECT_EQ(HostContent(top_ / "NEW.TXT"), "abc\r\n");
 }
 
-// No lock and no sharing restriction: the file stays open to others, and to
-// the program itself, while it is being written.
-TEST_F(Win32FileSystemTest, OpensWithoutAnySharingRestriction) {
+// A file being written is shared with readers only: another program, and the
+// program itself, may read it meanwhile, but a second writer (another run,
+// opening it or creating it over) meets a sharing violation, noted as held by
+// another writer, and the file is left as it is. Once the first is closed, the
+// next writer goes through.
+TEST_F(Win32FileSystemTest, AFileBeingWrittenIsSharedWithReadersOnly) {
   WriteHostFile(top_ / "SHARED.TXT", "old");
   OpenResult writing = host_->OpenExisting(Canonical("SHARED.TXT"), OpenAccess::kWrite);
   ASSERT_EQ(writing.failure, FileFailure::kNone);
+  EXPECT_EQ(writing.unlockedReason, "");
   OpenResult reading = host_->OpenExisting(Canonical("SHARED.TXT"), OpenAccess::kRead);
   ASSERT_EQ(reading.failure, FileFailure::kNone) << "a second opening for reading while it is open for writing";
   EXPECT_EQ(HostContent(top_ / "SHARED.TXT"), "old") << "another program reads it meanwhile";
+  const std::unique_ptr<FileSystem> other = MakeHostFileSystem();
+  for (const bool create : {false, true}) {
+    SCOPED_TRACE(create ? "created over" : "opened");
+    const OpenResult second = create ? other->Create(Canonical("SHARED.TXT"))
+                                     : other->OpenExisting(Canonical("shared.txt"), OpenAccess::kWrite);
+    EXPECT_EQ(second.failure, FileFailure::kLocked) << "a second writer";
+    EXPECT_TRUE(other->LastFailure().heldByAnotherWriter);
+    EXPECT_EQ(other->LastFailure().holderProcess, 0) << "Windows does not tell who holds it";
+    if (second.failure == FileFailure::kNone) other->Close(second.handle);
+  }
+  EXPECT_EQ(HostContent(top_ / "SHARED.TXT"), "old") << "neither cut nor written";
   ASSERT_EQ(host_->CutToZero(writing.handle), FileFailure::kNone);
   ASSERT_EQ(host_->Write(writing.handle, "new", 3).count, 3u);
   char block[kBlock];
   TransferResult read = host_->Read(reading.handle, block, kBlock);
   EXPECT_EQ(std::string(block, read.count), "new");
-  OpenResult second = host_->OpenExisting(Canonical("SHARED.TXT"), OpenAccess::kWrite);
-  EXPECT_EQ(second.failure, FileFailure::kNone) << "a second writer";
-  if (second.failure == FileFailure::kNone) host_->Close(second.handle);
   host_->Close(reading.handle);
   host_->Close(writing.handle);
+  OpenResult next = other->OpenExisting(Canonical("SHARED.TXT"), OpenAccess::kWrite);
+  EXPECT_EQ(next.failure, FileFailure::kNone) << "once the first writer is closed";
+  if (next.failure == FileFailure::kNone) other->Close(next.handle);
 }
 
 TEST_F(Win32FileSystemTest, IdentityFollowsTheFileNotItsName) {

@@ -134,5 +134,68 @@ TEST_F(PipeTest, OnlyARegularFileOrTheNullDeviceIsWrittenWithoutWaiting) {
   ::close(zero);
 }
 
+// What the sinks of standard output and standard error say they lost: a full
+// disk and a descriptor that refuses writes are named with their errno; a
+// reader that went away (a closed pipe, `| head -1`) is its own choice and is
+// not; what reached its place lost nothing.
+TEST_F(PipeTest, TheSinksNameWhatTheHostRefusedButAClosedPipe) {
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &previous), 0);
+  char name[] = "/tmp/brindlewheat-output-XXXXXX";
+  const int file = ::mkstemp(name);
+  ASSERT_GE(file, 0);
+  ::unlink(name);
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  const int readOnly = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(readOnly, 0);
+  ::close(ends_[0]);
+  ends_[0] = -1;
+  const struct {
+    const char* what;
+    int descriptor;
+    std::string lost;
+  } cases[] = {
+      {"a regular file", file, ""},
+      {"/dev/full", full, "(errno " + std::to_string(ENOSPC) + ")"},
+      {"a descriptor open only for reading", readOnly, "(errno " + std::to_string(EBADF) + ")"},
+      {"a pipe without its reader", WriteEnd(), ""},
+  };
+  const std::string screen(200'000, 's');
+  for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (stream == STDOUT_FILENO ? ", standard output" : ", standard error"));
+      const int saved = ::dup(stream);
+      ASSERT_GE(saved, 0);
+      ASSERT_EQ(::dup2(c.descriptor, stream), stream);
+      // Nothing is checked while the stream is elsewhere: a failing check
+      // would write its message there.
+      std::string lostBefore;
+      std::string lost;
+      {
+        const auto sink = stream == STDOUT_FILENO ? MakeStandardOutputSink() : MakeStandardErrorSink();
+        lostBefore = sink->WhyLost();
+        sink->Write(screen.data(), screen.size());
+        sink->Flush();
+        lost = sink->WhyLost();
+      }
+      ::dup2(saved, stream);
+      ::close(saved);
+      EXPECT_EQ(lostBefore, "") << "nothing sent yet";
+      if (c.lost.empty()) {
+        EXPECT_EQ(lost, "");
+      } else {
+        EXPECT_TRUE(lost.ends_with(c.lost)) << lost;
+      }
+    }
+  }
+  ::close(file);
+  ::close(full);
+  ::close(readOnly);
+  ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
 }  // namespace
 }  // namespace bw::platform

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/command_line.h"
 #include "app/program.h"
 #include "core/run_error.h"
 
@@ -74,11 +75,12 @@ TEST(ManualPage, ExitStatusListsEveryRunErrorCodeWithItsMessage) {
     }
   }
   for (const auto& [code, message] : listed) {
-    if (code != 0 && code != kInternalErrorStatus && !carried.contains(code))
+    if (code != 0 && code != kInternalErrorStatus && code != kUsageErrorStatus && !carried.contains(code))
       ADD_FAILURE() << "code " << code << " (" << message << ") is not the program's";
   }
   EXPECT_TRUE(listed.contains(0)) << "the normal end";
   EXPECT_TRUE(listed.contains(kInternalErrorStatus)) << "an internal error";
+  EXPECT_TRUE(listed.contains(kUsageErrorStatus)) << "an unknown option";
 }
 
 }  // namespace

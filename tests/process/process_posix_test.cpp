@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -331,6 +332,99 @@ TEST(HostProcess, RequestToTerminateEndsTheKeyWait) {
   ASSERT_EQ(child.Hear(), "waiting");
   kill(child.pid, SIGTERM);
   EXPECT_EQ(child.Hear(), "ended by " + std::to_string(SIGTERM));
+}
+
+// Runs `body` in a child that reports one line on a pipe, and returns it.
+std::string InChild(const std::function<void(int channel)>& body) {
+  int ends[2];
+  if (pipe(ends) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    body(ends[1]);
+    _exit(0);
+  }
+  close(ends[1]);
+  std::string heard;
+  char byte = 0;
+  while (read(ends[0], &byte, 1) == 1 && byte != '\n') heard += byte;
+  close(ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return heard;
+}
+
+// What descriptor `descriptor` is: "null r", "null w" (the null device, for
+// reading or writing), "closed" or "other".
+std::string WhatIs(int descriptor) {
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags == -1) return "closed";
+  struct stat status {};
+  struct stat null {};
+  if (fstat(descriptor, &status) != 0 || stat("/dev/null", &null) != 0 || !S_ISCHR(status.st_mode) ||
+      status.st_rdev != null.st_rdev) {
+    return "other";
+  }
+  const int access = flags & O_ACCMODE;
+  return access == O_RDONLY ? "null r" : access == O_WRONLY ? "null w" : "null rw";
+}
+
+// Each standard descriptor the program was started without is the null
+// device afterwards, for reading as standard input and for writing as the
+// others; those that were open stay what they were. So a file the program
+// opens next gets a number above 2.
+TEST(ProvideMissingStandardStreams, PutsTheNullDeviceWhereAStreamIsMissing) {
+  for (int closed = 0; closed < 8; ++closed) {
+    SCOPED_TRACE("closed mask " + std::to_string(closed));
+    const std::string heard = InChild([closed](int channel) {
+      // The descriptors that stay open are each a file of their own kind.
+      const int kept = open("/dev/zero", O_RDONLY);
+      for (int descriptor = 0; descriptor < 3; ++descriptor) {
+        if ((closed >> descriptor & 1) != 0) {
+          close(descriptor);
+        } else {
+          dup2(kept, descriptor);
+        }
+      }
+      close(kept);
+      const std::string missing = ProvideMissingStandardStreams();
+      const int next = open("/dev/zero", O_RDONLY);
+      Say(channel, missing + "|" + WhatIs(0) + "," + WhatIs(1) + "," + WhatIs(2) + "|" +
+                       (next > 2 ? "next above 2" : "next " + std::to_string(next)));
+    });
+    std::string expected = "|";
+    for (int descriptor = 0; descriptor < 3; ++descriptor) {
+      if (descriptor > 0) expected += ",";
+      expected += (closed >> descriptor & 1) == 0 ? "other" : descriptor == 0 ? "null r" : "null w";
+    }
+    EXPECT_EQ(heard, expected + "|next above 2");
+  }
+}
+
+// The report's bytes, written directly, that a full disk refuses are named
+// afterwards; a closed pipe (the reader went away) and bytes that arrived are
+// not.
+TEST(HostProcess, WhyDirectOutputLostNamesARefusalButAClosedPipe) {
+  const auto writeTo = [](const std::function<int()>& output) {
+    return InChild([&output](int channel) {
+      signal(SIGPIPE, SIG_IGN);
+      const int descriptor = output();
+      dup2(descriptor, 1);
+      auto process = MakeHostProcess();
+      for (const char byte : std::string("report")) process->WriteDirect(byte);
+      Say(channel, "[" + process->WhyDirectOutputLost() + "]");
+    });
+  };
+  const std::string full = writeTo([] { return open("/dev/full", O_WRONLY); });
+  EXPECT_TRUE(full.ends_with("(errno " + std::to_string(ENOSPC) + ")]")) << full;
+  EXPECT_EQ(writeTo([] { return open("/dev/null", O_WRONLY); }), "[]");
+  EXPECT_EQ(writeTo([] {
+              int ends[2];
+              if (pipe(ends) != 0) return -1;
+              close(ends[0]);
+              return ends[1];
+            }),
+            "[]");
 }
 
 }  // namespace

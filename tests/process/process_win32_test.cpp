@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "process/process.h"
@@ -93,6 +94,30 @@ TEST(HostProcess, RedirectedOutputIsNotTheConsole) {
   if (::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode)) GTEST_SKIP() << "standard output is a console";
   std::unique_ptr<Process> process = MakeHostProcess();
   EXPECT_FALSE(process->StandardOutputIsConsole());
+}
+
+// The report's bytes, written straight to standard output, go nowhere when
+// the program was started without it, as to NUL: nothing is lost, nothing ends
+// the run, and neither side counts as the console.
+TEST(HostProcess, WithoutAStandardOutputDirectBytesGoNowhere) {
+  const HANDLE saved = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  for (const HANDLE missing : {static_cast<HANDLE>(nullptr), INVALID_HANDLE_VALUE}) {
+    ::SetStdHandle(STD_OUTPUT_HANDLE, missing);
+    std::string lost;
+    bool console = true;
+    {
+      std::unique_ptr<Process> process = MakeHostProcess();
+      console = process->StandardOutputIsConsole();
+      for (const char byte : std::string("\r\nFile not found in module BRNDLW1  at address 0000:0031\r\n")) {
+        process->WriteDirect(byte);
+      }
+      lost = process->WhyDirectOutputLost();
+    }
+    ::SetStdHandle(STD_OUTPUT_HANDLE, saved);
+    EXPECT_FALSE(console);
+    EXPECT_EQ(lost, "");
+  }
+  EXPECT_EQ(ProvideMissingStandardStreams(), "") << "nothing to give on Windows";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "support/run_error_code.h"
@@ -11,6 +12,8 @@ namespace {
 
 using testing::RunErrorCode;
 
+// RoundedColumn rounds the same way and gives nothing where ColumnFromMarker
+// raises, so that what only looks at the column never fails a run.
 TEST(ColumnFromMarker, RoundsHalvesToEvenAndRaisesOverflowOutsideSixteenBits) {
   struct Case {
     float markerColumn;
@@ -26,8 +29,10 @@ TEST(ColumnFromMarker, RoundsHalvesToEvenAndRaisesOverflowOutsideSixteenBits) {
     SCOPED_TRACE(c.markerColumn);
     if (c.column == -1) {
       EXPECT_EQ(RunErrorCode([&] { ColumnFromMarker(c.markerColumn); }), 6);
+      EXPECT_EQ(RoundedColumn(c.markerColumn), std::nullopt);
     } else {
       EXPECT_EQ(ColumnFromMarker(c.markerColumn), c.column);
+      EXPECT_EQ(RoundedColumn(c.markerColumn), c.column);
     }
   }
 }
@@ -55,6 +60,23 @@ TEST(TakePiece, ColumnBelowOneIsAnIllegalFunctionCall) {
   }
   // Even an empty line: the column is checked before the line's length.
   EXPECT_EQ(RunErrorCode([] { TakePiece("", 0, 7); }), 5);
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+// A column as a person wrote it: no exponent where none is needed.
+TEST(ColumnText, TheFewestDigitsThatReadBack) {
+  struct Case {
+    float markerColumn;
+    const char* text;
+  };
+  const Case cases[] = {{32.0f, "32"},         {40.0f, "40"}, {40000.0f, "40000"}, {10.5f, "10.5"},  {0.4f, "0.4"},
+                        {32767.5f, "32767.5"}, {0.0f, "0"},   {-3.0f, "-3"},       {1e10f, "1e+10"}, {1e38f, "1e+38"}};
+  for (const Case& c : cases) EXPECT_EQ(ColumnText(c.markerColumn), c.text) << c.markerColumn;
 }
 
 }  // namespace

@@ -273,3 +273,71 @@ TEST(StrippingPass, OldDirSavIsReplaced) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+// The column of each tallied first marker, with its count, as "column:count".
+std::vector<std::string> Tally(const PassSightings& sightings) {
+  std::vector<std::string> tally;
+  for (std::size_t column = 0; column < sightings.firstMarkerColumns.size(); ++column) {
+    const std::uint64_t count = sightings.firstMarkerColumns[column];
+    if (count != 0) tally.push_back(std::to_string(column) + ":" + std::to_string(count));
+  }
+  return tally;
+}
+
+// What the pass sees for the warnings, on indented lines only: lines of 40
+// bytes or more kept are tallied by the column of their first selected
+// marker until a line is left out; lines shorter than 40 bytes that carry a
+// selected marker at the column are counted with the number of the first.
+// None of it changes DIR.SAV or the counts.
+TEST(StrippingPass, SeesMarkersElsewhereAndShortLinesOnIndentedLinesOnly) {
+  const std::string uploaded32 = kIndent31 + "Uploaded by: Ada Quill";
+  const std::string files32 = kIndent31 + "Files: 14";      // 40 bytes
+  const std::string files32Short = kIndent31 + "Files: 9";  // 39 bytes
+  const std::string uploaded20 = std::string(19, ' ') + "Uploaded by: Nell Varick";
+  const std::string notIndented = "Files: 1 and Uploaded by: nobody, at column 1";
+  const std::string description = kIndent31 + "A description without a marker";
+  struct Case {
+    const char* what;
+    std::string settings;
+    std::vector<std::string> lines;
+    float deleted;
+    std::vector<std::string> tally;
+    std::uint64_t shortLines;
+    std::uint64_t firstShortLine;
+  };
+  const Case cases[] = {
+      {"column one off, both markers",
+       Settings("31", "B"),
+       {notIndented, uploaded32, description, files32, uploaded20, files32Short},
+       0,
+       {"20:1", "32:2"},
+       0,
+       0},
+      {"only the selected marker", Settings("31", "F"), {uploaded32, files32, uploaded20}, 0, {"32:1"}, 0, 0},
+      {"a short line at the column, and the tally after the first left out",
+       Settings("32", "B"),
+       {uploaded20, description, files32Short, uploaded32, uploaded20, files32Short},
+       1,
+       {"20:1"},
+       2,
+       3},
+      {"a short line of the marker not selected", Settings("32", "U"), {files32Short, uploaded32}, 1, {}, 0, 0},
+      {"the column inside the indent", Settings("5", "B"), {files32Short, files32}, 0, {"32:1"}, 0, 0},
+      {"a column that does not convert", Settings("40000", "B"), {files32Short}, 0, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PassRun run(c.settings, Crlf(c.lines));
+    ASSERT_EQ(run.Go(), 0);
+    EXPECT_EQ(run.counts.linesDeleted, c.deleted);
+    EXPECT_EQ(Tally(run.counts.sightings), c.tally);
+    EXPECT_EQ(run.counts.sightings.shortMarkedLines, c.shortLines);
+    EXPECT_EQ(run.counts.sightings.firstShortMarkedLine, c.firstShortLine);
+  }
+}
+
+}  // namespace
+}  // namespace bw

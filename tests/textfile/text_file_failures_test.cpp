@@ -3,6 +3,7 @@
 // and that each file was closed at the system exactly once.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -118,6 +119,14 @@ std::vector<OpeningCase> OpeningCases() {
       {"another drive, without a root", false, "D:UPLOADS.LST", nothing, 68},
       // OpenForWriting of an existing file.
       {"existing, locked by another program", true, "DIR.SAV", [](MemoryFileSystem& fs) { fs.Lock(kSave); }, 70},
+      {"existing, held for writing by another run", true, "DIR.SAV",
+       [](MemoryFileSystem& fs) { fs.HoldForWriting(kSave, 4242); }, 70},
+      {"held by another run, reached by a link", true, "SAVE.LNK",
+       [](MemoryFileSystem& fs) {
+         fs.HoldForWriting(kSave);
+         fs.AddLink("C:\\SAVE.LNK", kSave);
+       },
+       70},
       {"existing, read-only", true, "DIR.SAV",
        Inject(kSave, MemoryOperation::kOpenForWriting, {FileFailure::kAccessDenied}), 75},
       {"existing, no further file can be opened", true, "DIR.SAV", oneHandle, 67},
@@ -180,6 +189,70 @@ TEST(TextFileFailuresTest, RefusedOpeningsChangeNothing) {
     EXPECT_EQ(fs.Activity(kSave).cuts + fs.Activity(kSettings).cuts, 0);
     EXPECT_FALSE(fs.Exists(kNew));
   }
+}
+
+// A file that another run holds for writing: its refusal carries the
+// holder for the line that explains it, a reader is still let in, and once
+// the hold is gone the file opens for writing as ever.
+TEST(TextFileFailuresTest, AFileHeldByAnotherWriterIsRefusedWithItsHolder) {
+  for (const std::int64_t holder : {std::int64_t{4242}, std::int64_t{0}}) {
+    SCOPED_TRACE(holder);
+    MemoryFiles fresh;
+    fresh.fs.AddFile(kSave, kOldSave);
+    fresh.fs.HoldForWriting(kSave, holder);
+    RunError refused;
+    try {
+      fresh.files.OpenForWriting("DIR.SAV", kSaveNumber);
+      ADD_FAILURE() << "opened for writing while held";
+    } catch (const RunError& error) {
+      refused = error;
+    }
+    EXPECT_EQ(CodeNumber(refused.code), 70);
+    ASSERT_NE(refused.detail, nullptr);
+    EXPECT_TRUE(refused.detail->heldByAnotherWriter);
+    EXPECT_EQ(refused.detail->holderProcess, holder);
+    EXPECT_EQ(refused.detail->fileName, kSave);
+    EXPECT_TRUE(fresh.files.WrittenNotes().empty()) << "nothing was opened for writing";
+    fresh.files.OpenForReading("DIR.SAV", kListNumber);
+    EXPECT_EQ(fresh.ReadLines(kListNumber), std::vector<std::string>{"old content of DIR.SAV"});
+  }
+}
+
+// Other refusals of the same code are no other writer's hold.
+TEST(TextFileFailuresTest, OnlyAHoldIsNotedAsAnotherWriters) {
+  MemoryFiles fresh;
+  fresh.fs.AddFile(kSave, kOldSave);
+  fresh.fs.Lock(kSave);
+  try {
+    fresh.files.OpenForWriting("DIR.SAV", kSaveNumber);
+    ADD_FAILURE() << "opened for writing while locked";
+  } catch (const RunError& error) {
+    EXPECT_EQ(CodeNumber(error.code), 70);
+    EXPECT_TRUE(error.detail == nullptr || !error.detail->heldByAnotherWriter);
+  }
+}
+
+// A file system that takes no lock: the file is written as ever, and what
+// it was written without is kept for the end, as it is for a created file.
+TEST(TextFileFailuresTest, AFileWrittenWithoutALockSaysWhy) {
+  for (const bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "an existing file" : "a created file");
+    MemoryFiles fresh;
+    if (existing) fresh.fs.AddFile(kSave, kOldSave);
+    fresh.fs.TakeNoLocksOn('C', "Operation not supported (errno 95)");
+    fresh.files.OpenForWriting("DIR.SAV", kSaveNumber);
+    fresh.files.WriteLine(kSaveNumber, "new");
+    fresh.files.Close(kSaveNumber);
+    EXPECT_EQ(fresh.fs.Content(kSave), "new\r\n");
+    const std::vector<WrittenNote> notes = fresh.files.WrittenNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].unlockedReason, "Operation not supported (errno 95)");
+  }
+  MemoryFiles locking;
+  locking.files.OpenForWriting("DIR.SAV", kSaveNumber);
+  ASSERT_EQ(locking.files.WrittenNotes().size(), 1u);
+  EXPECT_EQ(locking.files.WrittenNotes()[0].unlockedReason, "") << "a file system that locks";
+  locking.files.CloseAll();
 }
 
 // ---------------------------------------------------------------- reading

@@ -305,8 +305,8 @@ class MemoryExhaustingFileSystem final : public platform::FileSystem {
  public:
   char CurrentDrive() override { return 'C'; }
   std::optional<std::string> CurrentDirectory(char) override { return std::string("\\"); }
-  platform::OpenResult OpenExisting(std::string_view, platform::OpenAccess) override { return {7}; }
-  platform::OpenResult Create(std::string_view) override { return {7}; }
+  platform::OpenResult OpenExisting(std::string_view, platform::OpenAccess) override { return {7, FileFailure::kNone}; }
+  platform::OpenResult Create(std::string_view) override { return {7, FileFailure::kNone}; }
   platform::TransferResult Read(platform::FileHandle, char*, std::size_t) override { throw std::bad_alloc(); }
   platform::TransferResult Write(platform::FileHandle, const char*, std::size_t size) override { return {size}; }
   FileFailure CutToZero(platform::FileHandle) override { return FileFailure::kNone; }
