@@ -3,7 +3,8 @@
 // route the input picks (the display console on a memory display, or the
 // stream console on a byte sink with a random buffer size) start from the
 // same random state: the display's cursor anywhere (on row 25 too), a screen
-// of junk that the grid does not know until a clearing, and then random
+// of junk that the display tells the console or, as a terminal, does not (the
+// grid then knows none of it until a clearing), and then random
 // moves and prints that leave the cursor at column 81, the output column
 // past the row's end, after a form feed or a scroll. Random status, line and
 // count fields then go to one through its StatusScreen and to the other as
@@ -47,17 +48,40 @@ struct TickingClock {
   std::int64_t operator()() { return now += 10'000; }
 };
 
-// One side of the display route: a memory display showing junk where the grid
-// knows nothing, and the display console on it.
+// A display that cannot tell the cells it shows at start, as a terminal
+// cannot: the grid leaves them unknown until it sets them.
+class UntellingDisplay final : public platform::Display {
+ public:
+  explicit UntellingDisplay(platform::MemoryDisplay& shown) : shown_(shown) {}
+  platform::CellPosition StartCursor() const override { return shown_.StartCursor(); }
+  void Present(const platform::CellGrid& grid, platform::CellPosition cursor, platform::CursorMode mode) override {
+    shown_.Present(grid, cursor, mode);
+  }
+  void Bell() override { shown_.Bell(); }
+  void TakeAsShown(const platform::CellGrid& grid) override { shown_.TakeAsShown(grid); }
+
+ private:
+  platform::MemoryDisplay& shown_;
+};
+
+// One side of the display route: a memory display showing junk at start,
+// which it tells the console (as the fake does) or not (as a terminal), and
+// the display console on it.
 struct GridSide {
   using ConsoleType = GridConsole;
-  GridSide(platform::CellPosition start, std::size_t) : display(start), console(display, TickingClock{}) {
+  GridSide(platform::CellPosition start, std::size_t, bool tellsStartCells)
+      : display(start), untelling(display), console(Junked(display, tellsStartCells, untelling), TickingClock{}) {}
+
+  static platform::Display& Junked(platform::MemoryDisplay& display, bool tells, UntellingDisplay& untelling) {
     for (int row = 1; row <= platform::CellGrid::kRows; ++row) {
       display.SetRow(row, std::string(platform::CellGrid::kColumns, static_cast<char>('a' + row % 26)));
     }
+    if (tells) return display;
+    return untelling;
   }
 
   platform::MemoryDisplay display;
+  UntellingDisplay untelling;
   GridConsole console;
 };
 
@@ -65,7 +89,7 @@ struct GridSide {
 // kept, and the stream console on it.
 struct StreamSide {
   using ConsoleType = StreamConsole;
-  StreamSide(platform::CellPosition, std::size_t capacity)
+  StreamSide(platform::CellPosition, std::size_t capacity, bool)
       : sink([this](const char* bytes, std::size_t count) { writes.emplace_back(bytes, count); }, capacity),
         console(sink) {}
 
@@ -246,9 +270,9 @@ std::string PickFiller(FuzzedDataProvider& input) {
 }
 
 template <class Side>
-void Compare(FuzzedDataProvider& input, platform::CellPosition start, std::size_t capacity) {
-  Side fused(start, capacity);
-  Side steps(start, capacity);
+void Compare(FuzzedDataProvider& input, platform::CellPosition start, std::size_t capacity, bool tellsStartCells) {
+  Side fused(start, capacity, tellsStartCells);
+  Side steps(start, capacity, tellsStartCells);
   StatusScreen<typename Side::ConsoleType> screen(fused.console);
   bool failed = false;
 
@@ -370,9 +394,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t capacity = input.ConsumeBool() ? platform::BufferedSink::kDefaultCapacity
                                                    : input.ConsumeIntegralInRange<std::size_t>(1, 300);
   if (toDisplay) {
-    Compare<GridSide>(input, start, capacity);
+    Compare<GridSide>(input, start, capacity, input.ConsumeBool());
   } else {
-    Compare<StreamSide>(input, start, capacity);
+    Compare<StreamSide>(input, start, capacity, false);
   }
   return 0;
 }

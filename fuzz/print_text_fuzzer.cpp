@@ -137,6 +137,7 @@ void OnTheDisplay(FuzzedDataProvider& input, platform::CellPosition start) {
   for (int i = 0; i < 64 && input.remaining_bytes() > 0; ++i) {
     const Step step = TakeStep(input);
     const platform::CellPosition before = console.Cursor();
+    const bool usedBefore = console.Used();
     const std::string lastRowBefore = RowOf(console.Grid(), kRows);
     const int code = Apply(console, step);
     RequireFailureOnlyOffTheScreen(step, code);
@@ -155,8 +156,9 @@ void OnTheDisplay(FuzzedDataProvider& input, platform::CellPosition start) {
     }
     BW_REQUIRE(after.row >= 1 && after.row <= kRows && after.column >= 1 && after.column <= kColumns + 1,
                "the cursor stays on the screen", Where(after) + " after operation " + std::to_string(step.operation));
+    // The first operation takes over the cells the display shows at start.
     const bool mayTouchLastRow =
-        step.operation == 1 || before.row == kRows || step.text.find('\x0C') != std::string::npos;
+        !usedBefore || step.operation == 1 || before.row == kRows || step.text.find('\x0C') != std::string::npos;
     if (!mayTouchLastRow) {
       BW_REQUIRE(RowOf(console.Grid(), kRows) == lastRowBefore, "the last row never scrolls nor changes from elsewhere",
                  "operation " + std::to_string(step.operation) + " from " + Where(before) + ": " + Shown(step.text));
