@@ -188,6 +188,8 @@ void GridConsole::NewLine() {
 void GridConsole::ScrollUp() { grid_.ScrollUp(1, kRegionBottom); }
 
 void GridConsole::PrepareForBypass() {
+  bypassAt_ = ShownCursor();
+  bypassed_ = true;
   // Untouched, the display stays exactly as the program found it.
   if (used_) Present(platform::CursorMode::kPlaced);
 }
@@ -198,18 +200,31 @@ void GridConsole::NoteBypassed(std::string_view bytes) {
     if (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
       column_ = 1;
       row_ = std::min(row_ + 1, kRegionBottom);
+      // The terminal takes a new line on its last row by scrolling all of it.
+      bypassAt_.column = 1;
+      if (bypassAt_.row < kRows) {
+        ++bypassAt_.row;
+      } else if (used_) {
+        grid_.ScrollUp(1, kRows);
+      }
       ++i;
-    } else if (!IsControl(byte) && column_ <= kColumns && used_) {
-      // Where the terminal shows it; a report never runs past its row.
-      grid_.Write(row_, column_, &byte, 1);
-      ++column_;
+    } else if (!IsControl(byte) && bypassAt_.column <= kColumns && used_) {
+      // A report never runs past its row.
+      grid_.Write(bypassAt_.row, bypassAt_.column, &byte, 1);
+      ++bypassAt_.column;
     }
   }
   if (used_) display_.TakeAsShown(grid_);
 }
 
+// After the bypass the terminal's cursor stands where its bytes left it, and
+// a repaint must leave it there: the key wait's line end follows from there.
 void GridConsole::KeepShown() {
-  if (used_) Present(platform::CursorMode::kPlaced);
+  if (!used_) return;
+  const platform::CellPosition at =
+      bypassed_ ? platform::CellPosition{bypassAt_.row, std::min(bypassAt_.column, kColumns)} : ShownCursor();
+  display_.Present(grid_, at, platform::CursorMode::kPlaced);
+  pacer_.ShownOutOfTurn();
 }
 
 void GridConsole::EndConsole() {

@@ -179,6 +179,11 @@ class GridConsole final : public Console {
   platform::FramePacer pacer_;
   int row_;
   int column_;  ///< 1 to 81; 81 means the row is full
+  /// Where the terminal writes the bytes that bypass the console: it follows
+  /// them as a terminal does, scrolling all its rows at the last one, while
+  /// the console's own cursor keeps to the scrolling region.
+  platform::CellPosition bypassAt_;
+  bool bypassed_ = false;
   bool scrollAtFirstUse_ = false;
   bool used_ = false;
   bool ended_ = false;

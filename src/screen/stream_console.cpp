@@ -12,7 +12,10 @@ constexpr int kTabWidth = 8;
 StreamConsole::Field::Field(std::string_view blanks, std::string_view text) : blanks_(blanks), text_(text) {
   const bool plain = PlainRun(blanks, 0) == blanks.size() && PlainRun(text, 0) == text.size();
   printed_ = blanks.size() + 2 + text.size() + 2;
-  inBlock_ = plain && printed_ + 2 <= kBlockSize;
+  // The fast path copies kBlockSize - 2 bytes from the block, the first CR LF
+  // with them when it is needed, and counts those it needs: they must all lie
+  // in what it copies.
+  inBlock_ = plain && 2 + printed_ <= kBlockSize - 2;
   if (inBlock_) {
     char* at = block_;
     for (const std::string_view piece :

@@ -507,7 +507,16 @@ TEST(GridConsole, Bypass) {
     EXPECT_EQ(s.display.Screen(), rows);
     s.console.NoteBypassed("\r\n");
     s.console.EndConsole();
-    EXPECT_EQ(s.display.Screen(), rows) << "the line end draws nothing and scrolls nothing";
+    if (c.row < 25) {
+      EXPECT_EQ(s.display.Screen(), rows) << "the line end draws nothing and scrolls nothing";
+    } else {
+      // A terminal takes a new line on its last row by scrolling all its
+      // rows: the screen kept for a repaint follows it.
+      auto scrolled = rows;
+      scrolled.erase(scrolled.begin());
+      scrolled.push_back(std::string(80, ' '));
+      EXPECT_EQ(s.display.Screen(), scrolled);
+    }
     EXPECT_EQ(s.display.ShownAt(), c.after);
   }
   {
@@ -536,7 +545,23 @@ TEST(GridConsole, Bypass) {
     EXPECT_EQ(s.display.Screen(), expected) << "painted again at the key prompt";
     s.console.EndConsole();
     EXPECT_EQ(s.display.Screen(), expected);
-    EXPECT_EQ(s.display.ShownAt(), (CellPosition{17, 12}));
+    EXPECT_EQ(s.display.ShownAt(), (CellPosition{17, 1})) << "the cursor follows the line ends only";
+  }
+  {
+    SCOPED_TRACE("a report and the prompt from the last row but one");
+    OnGrid s;
+    s.console.ClearScreen();
+    s.console.MoveCursor(24, 1);
+    s.console.PrepareForBypass();
+    s.console.NoteBypassed("\r\nDisk full in module\r\n");
+    s.console.NoteBypassed("\r\nHit any key");
+    auto expected = BlankScreen();
+    // The terminal went down to row 25 and then scrolled twice.
+    Put(expected, 23, 1, "Disk full in module");
+    Put(expected, 25, 1, "Hit any key");
+    EXPECT_EQ(s.display.Screen(), expected);
+    s.console.KeepShown();
+    EXPECT_EQ(s.display.Screen(), expected) << "painted again at the key prompt, nothing over the report";
   }
 }
 
