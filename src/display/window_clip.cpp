@@ -13,6 +13,11 @@ void WindowClip::Resize(WindowSize window) {
 void WindowClip::Note(const CellGrid& grid) {
   unshownAtLast_ = false;
   if (ShowsAll()) return;
+  // The size named is the one that shows the screen as it stands now, at
+  // the end the one it was left with: which of the lines between reached a
+  // frame depends on the pace, and the note must not.
+  drawnRows_ = 0;
+  drawnColumns_ = 0;
   for (int row = 1; row <= CellGrid::kRows; ++row) {
     const unsigned char* cells = grid.Row(row);
     for (int column = CellGrid::kColumns; column >= 1; --column) {

@@ -42,7 +42,8 @@ class WindowClip {
   WindowSize window_;
   int visibleRows_ = 0;
   int visibleColumns_ = 0;
-  /// The bottom row and the right column of what was drawn (not blank).
+  /// The bottom row and the right column of what the last noted grid held
+  /// drawn (known, not blank).
   int drawnRows_ = 0;
   int drawnColumns_ = 0;
   bool unshownEver_ = false;
