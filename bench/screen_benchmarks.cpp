@@ -1,64 +1,51 @@
-// Micro-benchmarks of the screen: the Console's printing on a display held in
-// memory and on the redirected route, the number text, and the whole pass
-// drawn on the status screen.
+// Micro-benchmarks of the screen: each console's printing (the display
+// console on a display that only counts its frames, the stream console on a
+// buffered standard output whose writes are only counted), the number text,
+// and the whole pass drawn on the status screen made for each console, run
+// by the pass's loop made for that screen as the program runs it.
 
 #include <benchmark/benchmark.h>
 
-#include <array>
-#include <cstring>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "buffer_file_system.h"
+#include "display/cell_grid.h"
 #include "display/display.h"
 #include "display/frame_pacer.h"
-#include "display/paced_terminal_display.h"
-#include "run/stripping_pass.h"
-#include "screen/console.h"
+#include "display/terminal_presenter.h"
+#include "output/buffered_sink.h"
+#include "run/stripping_pass_loop.h"
+#include "screen/grid_console.h"
+#include "screen/number_text.h"
 #include "screen/status_screen.h"
+#include "screen/stream_console.h"
 #include "textfile/text_files.h"
 #include "upload_list.h"
 
 namespace {
 
-// 80 by 25 cells in memory, as the terminal display keeps them, without any
-// bookkeeping of its own.
-class CellDisplay final : public bw::platform::Display {
+// A display that only counts the frames it is handed.
+class FrameCountingDisplay final : public bw::platform::Display {
  public:
-  int Rows() const override { return 25; }
-  int Columns() const override { return 80; }
   bw::platform::CellPosition StartCursor() const override { return {}; }
-  void WriteCells(int row, int column, const char* bytes, std::size_t count) override {
-    std::memcpy(&cells_[static_cast<std::size_t>((row - 1) * 80 + (column - 1))], bytes, count);
-  }
-  void ClearRows(int firstRow, int lastRow) override {
-    std::memset(&cells_[static_cast<std::size_t>((firstRow - 1) * 80)], ' ',
-                static_cast<std::size_t>((lastRow - firstRow + 1) * 80));
-  }
-  void ScrollUp(int firstRow, int lastRow) override {
-    std::memmove(&cells_[static_cast<std::size_t>((firstRow - 1) * 80)],
-                 &cells_[static_cast<std::size_t>(firstRow * 80)], static_cast<std::size_t>((lastRow - firstRow) * 80));
-    std::memset(&cells_[static_cast<std::size_t>((lastRow - 1) * 80)], ' ', 80);
+  void Present(const bw::platform::CellGrid&, bw::platform::CellPosition, bw::platform::CursorMode) override {
+    ++frames_;
   }
   void Bell() override {}
-  void HideCursor() override {}
-  void ShowCursor(bw::platform::CellPosition) override {}
-  void Flush() override {}
-  void Detach(bw::platform::CellPosition) override {}
+  void TakeAsShown(const bw::platform::CellGrid&) override {}
+  std::int64_t Frames() const { return frames_; }
 
  private:
-  std::array<char, 80 * 25> cells_{};
+  std::int64_t frames_ = 0;
 };
 
-// Standard output on the redirected route: the bytes are only counted.
-class CountingSink final : public bw::platform::ByteSink {
- public:
-  void Write(const char*, std::size_t count) override { bytes_ += count; }
-  void Flush() override {}
-  std::size_t Bytes() const { return bytes_; }
-
- private:
-  std::size_t bytes_ = 0;
+// Standard output on the redirected route, buffered as in the program; the
+// host writes are only counted.
+struct CountedOutput {
+  std::size_t bytes = 0;
+  bw::platform::BufferedSink sink{[this](const char*, std::size_t count) { bytes += count; }};
 };
 
 std::vector<std::string> SomeLines(std::size_t count) {
@@ -68,13 +55,11 @@ std::vector<std::string> SomeLines(std::size_t count) {
   return lines;
 }
 
-// The line field of the status screen: a filler of 80 blanks, then the line.
-void PrintLines(benchmark::State& state, bool toDisplay) {
+// The line field of the status screen as the general calls: a filler of 80
+// blanks, then the line.
+void PrintLinesOn(benchmark::State& state, bw::Console& console) {
   const std::vector<std::string> lines = SomeLines(1000);
   const std::string blanks(80, ' ');
-  CellDisplay display;
-  CountingSink sink;
-  bw::Console console(display, sink, toDisplay);
   std::size_t bytes = 0;
   for (auto _ : state) {
     for (const std::string& line : lines) {
@@ -85,20 +70,28 @@ void PrintLines(benchmark::State& state, bool toDisplay) {
       bytes += blanks.size() + line.size();
     }
   }
-  benchmark::DoNotOptimize(sink.Bytes());
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
-void BM_PrintText_Display(benchmark::State& state) { PrintLines(state, true); }
-void BM_PrintText_Redirected(benchmark::State& state) { PrintLines(state, false); }
+void BM_PrintText_Display(benchmark::State& state) {
+  FrameCountingDisplay display;
+  bw::GridConsole console(display, bw::platform::SteadyClock());
+  PrintLinesOn(state, console);
+  benchmark::DoNotOptimize(console.Grid().At(8, 1));
+}
+void BM_PrintText_Redirected(benchmark::State& state) {
+  CountedOutput output;
+  bw::StreamConsole console(output.sink);
+  PrintLinesOn(state, console);
+  benchmark::DoNotOptimize(output.bytes);
+}
 BENCHMARK(BM_PrintText_Display);
 BENCHMARK(BM_PrintText_Redirected);
 
 // The length field: whole numbers as a pass shows them.
 void BM_PrintNumber(benchmark::State& state) {
-  CellDisplay display;
-  CountingSink sink;
-  bw::Console console(display, sink, true);
+  FrameCountingDisplay display;
+  bw::GridConsole console(display, bw::platform::SteadyClock());
   float value = 0.0f;
   for (auto _ : state) {
     console.MoveCursor(6, 43);
@@ -130,53 +123,76 @@ void BM_NumberText_Fraction(benchmark::State& state) {
 }
 BENCHMARK(BM_NumberText_Fraction);
 
-// The whole pass drawn on the status screen, on the display or redirected.
-void PassOnScreen(benchmark::State& state, bool toDisplay) {
-  const auto lines = static_cast<unsigned long long>(state.range(0));
-  const std::string list = bw::bench::MakeUploadList(lines);
+// An upload list of `lines` lines with its settings, in memory.
+struct ListFiles {
+  explicit ListFiles(unsigned long long lines) : list(bw::bench::MakeUploadList(lines)) {
+    fileSystem.AddFile("C:\\BRNDL.CFG", "LIST.LST\r\n32\r\nB\r\n");
+    fileSystem.AddFile("C:\\LIST.LST", list);
+  }
+  std::string list;
   bw::bench::BufferFileSystem fileSystem;
-  fileSystem.AddFile("C:\\BRNDL.CFG", "LIST.LST\r\n32\r\nB\r\n");
-  fileSystem.AddFile("C:\\LIST.LST", list);
-  CellDisplay display;
-  CountingSink sink;
+};
+
+void CountPass(benchmark::State& state, const ListFiles& files, unsigned long long lines) {
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * files.list.size()));
+}
+
+// The whole pass drawn on the status screen of the display console, whose
+// frames are only counted.
+void BM_StrippingPass_Display(benchmark::State& state) {
+  const auto lines = static_cast<unsigned long long>(state.range(0));
+  ListFiles list(lines);
+  std::int64_t frames = 0;
   for (auto _ : state) {
-    bw::Console console(display, sink, toDisplay);
-    bw::StatusScreen screen(console);
-    bw::TextFiles files(fileSystem);
-    benchmark::DoNotOptimize(bw::RunStrippingPass(files, screen));
+    FrameCountingDisplay display;
+    bw::GridConsole console(display, bw::platform::SteadyClock());
+    bw::StatusScreen<bw::GridConsole> screen(console);
+    bw::TextFiles files(list.fileSystem);
+    benchmark::DoNotOptimize(bw::RunStrippingPassOn(files, screen));
+    frames += display.Frames();
+  }
+  state.counters["frames_per_pass"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+  CountPass(state, list, lines);
+}
+BENCHMARK(BM_StrippingPass_Display)->Arg(10000);
+
+// The whole pass drawn on the status screen of the stream console, into a
+// buffered standard output.
+void BM_StrippingPass_Redirected(benchmark::State& state) {
+  const auto lines = static_cast<unsigned long long>(state.range(0));
+  ListFiles list(lines);
+  CountedOutput output;
+  for (auto _ : state) {
+    bw::StreamConsole console(output.sink);
+    bw::StatusScreen<bw::StreamConsole> screen(console);
+    bw::TextFiles files(list.fileSystem);
+    benchmark::DoNotOptimize(bw::RunStrippingPassOn(files, screen));
+    output.sink.Flush();
   }
   state.counters["sink_bytes_per_line"] =
-      static_cast<double>(sink.Bytes()) / static_cast<double>(state.iterations() * lines);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
+      static_cast<double>(output.bytes) / static_cast<double>(state.iterations() * lines);
+  CountPass(state, list, lines);
 }
-void BM_StrippingPass_Display(benchmark::State& state) { PassOnScreen(state, true); }
-void BM_StrippingPass_Redirected(benchmark::State& state) { PassOnScreen(state, false); }
-BENCHMARK(BM_StrippingPass_Display)->Arg(10000);
 BENCHMARK(BM_StrippingPass_Redirected)->Arg(10000);
 
-// The pass drawn on the terminal display as the program has it: the frame of
-// wanted cells, sent at about 30 frames a second; here the frames are only
-// counted.
+// The pass drawn on the terminal as the program has it: the grid presented
+// at about 30 frames a second, each frame's bytes rendered for an 80 by 25
+// terminal; here the bytes are only counted.
 void BM_StrippingPass_Terminal(benchmark::State& state) {
   const auto lines = static_cast<unsigned long long>(state.range(0));
-  const std::string list = bw::bench::MakeUploadList(lines);
-  bw::bench::BufferFileSystem fileSystem;
-  fileSystem.AddFile("C:\\BRNDL.CFG", "LIST.LST\r\n32\r\nB\r\n");
-  fileSystem.AddFile("C:\\LIST.LST", list);
-  CountingSink sink;
+  ListFiles list(lines);
   std::size_t sent = 0;
   for (auto _ : state) {
-    bw::platform::PacedTerminalDisplay display(25, 80, bw::platform::SteadyClock(),
-                                               [&sent](const char*, std::size_t count) { sent += count; });
-    bw::Console console(display, sink, true);
-    bw::StatusScreen screen(console);
-    bw::TextFiles files(fileSystem);
-    benchmark::DoNotOptimize(bw::RunStrippingPass(files, screen));
+    bw::platform::TerminalPresenter display({25, 80}, [&sent](const char*, std::size_t count) { sent += count; });
+    bw::GridConsole console(display, bw::platform::SteadyClock());
+    bw::StatusScreen<bw::GridConsole> screen(console);
+    bw::TextFiles files(list.fileSystem);
+    benchmark::DoNotOptimize(bw::RunStrippingPassOn(files, screen));
+    console.EndConsole();
   }
   state.counters["terminal_bytes_per_pass"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
+  CountPass(state, list, lines);
 }
 BENCHMARK(BM_StrippingPass_Terminal)->Arg(10000);
 

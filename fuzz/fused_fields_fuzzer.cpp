@@ -1,18 +1,24 @@
-// The status screen's fused Console operations against the general sequence
-// of Console calls they stand for. Two consoles of the same random size, on
-// the same route, start from the same random state (a screen of junk, the
-// cursor anywhere, at column 81 or on the last row, an output column past the
-// row's end, after a form feed or a scroll) and a byte sink with a random
-// buffer size; then random status, line and count fields go to one through
-// the StatusScreen and to the other as the separate calls, each noted with its
-// call site. Both must leave the same cells, cursor, bells, bytes and
-// standard-output writes, and fail (or not) with the same code at the same
-// call site.
+// The status screen's fused field operations against the general sequence of
+// Console calls they stand for, on the same console type. Two consoles of the
+// route the input picks (the display console on a memory display, or the
+// stream console on a byte sink with a random buffer size) start from the
+// same random state: the display's cursor anywhere (on row 25 too), a screen
+// of junk that the display tells the console or, as a terminal, does not (the
+// grid then knows none of it until a clearing), and then random
+// moves and prints that leave the cursor at column 81, the output column
+// past the row's end, after a form feed or a scroll. Random status, line and
+// count fields then go to one through its StatusScreen and to the other as
+// the separate calls, each noted with its call site, and fields of random
+// texts at random places go to the console's field operations themselves. After every step both
+// must hold the same cells (known or not), cursor, clearings, bells, bytes
+// and standard-output writes, and fail (or not) with the same code at the
+// same call site; at the end (after the report's bypass when a step failed)
+// their displays must show the same known cells with the cursor at the same
+// place.
 //
-// On the display route the fused side's display may be paced: it says at
-// random whether held cells are wanted now, later or with a frame due. Its
-// cells then lag behind while held, and must be the same once the report's
-// bypass or the end has drawn what was held.
+// The display console presents its grid when a frame is due, and the fused
+// line field asks for one: the grid is always current, so only the moments
+// of presenting differ, and the displays are compared once both presented.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -21,29 +27,146 @@
 #include <vector>
 
 #include "core/call_site.h"
+#include "display/cell_grid.h"
 #include "fakes/memory_display.h"
 #include "fuzz_check.h"
 #include "output/buffered_sink.h"
 #include "screen/console.h"
+#include "screen/grid_console.h"
+#include "screen/number_text.h"
 #include "screen/status_screen.h"
+#include "screen/stream_console.h"
 
 namespace bw::fuzz {
 namespace {
 
 constexpr Step kSteps[] = {Step::kReading, Step::kChecking, Step::kType1, Step::kType2, Step::kWriting};
 
-// One side: a display, a sink whose host writes are kept, a console.
-struct Side {
-  Side(int columns, int rows, platform::CellPosition start, bool toDisplay, std::size_t capacity)
-      : display(columns, rows, start),
-        sink([this](const char* bytes, std::size_t count) { writes.emplace_back(bytes, count); }, capacity),
-        console(display, sink, toDisplay) {}
+// A clock that gives a new frame due now and then.
+struct TickingClock {
+  std::int64_t now = 0;
+  std::int64_t operator()() { return now += 10'000; }
+};
+
+// A display that cannot tell the cells it shows at start, as a terminal
+// cannot: the grid leaves them unknown until it sets them.
+class UntellingDisplay final : public platform::Display {
+ public:
+  explicit UntellingDisplay(platform::MemoryDisplay& shown) : shown_(shown) {}
+  platform::CellPosition StartCursor() const override { return shown_.StartCursor(); }
+  void Present(const platform::CellGrid& grid, platform::CellPosition cursor, platform::CursorMode mode) override {
+    shown_.Present(grid, cursor, mode);
+  }
+  void Bell() override { shown_.Bell(); }
+  void TakeAsShown(const platform::CellGrid& grid) override { shown_.TakeAsShown(grid); }
+
+ private:
+  platform::MemoryDisplay& shown_;
+};
+
+// One side of the display route: a memory display showing junk at start,
+// which it tells the console (as the fake does) or not (as a terminal), and
+// the display console on it.
+struct GridSide {
+  using ConsoleType = GridConsole;
+  GridSide(platform::CellPosition start, std::size_t, bool tellsStartCells)
+      : display(start), untelling(display), console(Junked(display, tellsStartCells, untelling), TickingClock{}) {}
+
+  static platform::Display& Junked(platform::MemoryDisplay& display, bool tells, UntellingDisplay& untelling) {
+    for (int row = 1; row <= platform::CellGrid::kRows; ++row) {
+      display.SetRow(row, std::string(platform::CellGrid::kColumns, static_cast<char>('a' + row % 26)));
+    }
+    if (tells) return display;
+    return untelling;
+  }
+
+  platform::MemoryDisplay display;
+  UntellingDisplay untelling;
+  GridConsole console;
+};
+
+// One side of the redirected route: a buffered sink whose host writes are
+// kept, and the stream console on it.
+struct StreamSide {
+  using ConsoleType = StreamConsole;
+  StreamSide(platform::CellPosition, std::size_t capacity, bool)
+      : sink([this](const char* bytes, std::size_t count) { writes.emplace_back(bytes, count); }, capacity),
+        console(sink) {}
 
   std::vector<std::string> writes;
-  platform::MemoryDisplay display;
   platform::BufferedSink sink;
-  Console console;
+  StreamConsole console;
 };
+
+std::string Where(platform::CellPosition position) {
+  return "(" + std::to_string(position.row) + ", " + std::to_string(position.column) + ")";
+}
+
+void RequireSame(const GridSide& fused, const GridSide& steps, const std::string& what) {
+  const platform::CellGrid& a = fused.console.Grid();
+  const platform::CellGrid& b = steps.console.Grid();
+  for (int row = 1; row <= platform::CellGrid::kRows; ++row) {
+    for (int column = 1; column <= platform::CellGrid::kColumns; ++column) {
+      const bool known = a.Known(row, column);
+      BW_REQUIRE(known == b.Known(row, column) && (!known || a.At(row, column) == b.At(row, column)), "the same cells",
+                 what + " at " + Where({row, column}));
+    }
+  }
+  BW_REQUIRE(a.Clearings() == b.Clearings(), "the same clearings", what);
+  BW_REQUIRE(fused.console.Cursor() == steps.console.Cursor(), "the same cursor",
+             what + ": " + Where(fused.console.Cursor()) + " against " + Where(steps.console.Cursor()));
+  BW_REQUIRE(fused.display.Bells() == steps.display.Bells(), "the same bells", what);
+}
+
+// The host writes, each in brackets.
+std::string Writes(const std::vector<std::string>& writes) {
+  std::string shown;
+  for (const std::string& write : writes) shown += "[" + Shown(write) + "]";
+  return shown;
+}
+
+void RequireSame(const StreamSide& fused, const StreamSide& steps, const std::string& what) {
+  BW_REQUIRE(fused.writes == steps.writes, "the same standard-output writes",
+             what + ":\n" + Writes(fused.writes) + "\nagainst\n" + Writes(steps.writes));
+  BW_REQUIRE(fused.console.Row() == steps.console.Row() && fused.console.Column() == steps.console.Column(),
+             "the same cursor", what);
+}
+
+// At the end, once both sides have presented: the same screen shown and the
+// cursor at the same place; on the redirected route every byte sent.
+void RequireSameAtTheEnd(GridSide& fused, GridSide& steps, bool failed) {
+  if (failed) {
+    fused.console.PrepareForBypass();
+    steps.console.PrepareForBypass();
+    BW_REQUIRE(fused.display.Placements() == steps.display.Placements(), "the same cursor for the report");
+  }
+  if (fused.console.Used()) fused.console.EndConsole();
+  if (steps.console.Used()) steps.console.EndConsole();
+  // Where the grid knows no cell a display keeps what it showed, which
+  // depends on when it was presented: only the known cells must agree.
+  const platform::CellGrid& grid = fused.console.Grid();
+  for (int row = 1; row <= platform::CellGrid::kRows; ++row) {
+    const std::string a = fused.display.Row(row);
+    const std::string b = steps.display.Row(row);
+    for (int column = 1; column <= platform::CellGrid::kColumns; ++column) {
+      const auto at = static_cast<std::size_t>(column - 1);
+      BW_REQUIRE(!grid.Known(row, column) || a[at] == b[at], "the same screen shown at the end", Where({row, column}));
+    }
+  }
+  BW_REQUIRE(fused.display.ShownAt() == steps.display.ShownAt(), "the same cursor shown at the end");
+  RequireSame(fused, steps, "at the end");
+}
+
+void RequireSameAtTheEnd(StreamSide& fused, StreamSide& steps, bool failed) {
+  if (failed) {
+    fused.console.PrepareForBypass();
+    steps.console.PrepareForBypass();
+    RequireSame(fused, steps, "before the report");
+  }
+  fused.sink.Flush();
+  steps.sink.Flush();
+  RequireSame(fused, steps, "at the end");
+}
 
 // What a call left: the RunError's code and the call site it names, or 0 and
 // the site noted last.
@@ -106,7 +229,7 @@ void DeletedSteps(Console& c, float count) {
 float PickNumber(FuzzedDataProvider& input) {
   switch (input.ConsumeIntegralInRange<int>(0, 3)) {
     case 0:
-      return static_cast<float>(input.ConsumeIntegralInRange<int>(0, 400));
+      return static_cast<float>(input.ConsumeIntegralInRange<int>(0, 2600));
     case 1:
       return static_cast<float>(input.ConsumeIntegralInRange<int>(9999990, 16777216));
     case 2:
@@ -118,13 +241,14 @@ float PickNumber(FuzzedDataProvider& input) {
 
 std::string PickLine(FuzzedDataProvider& input) {
   if (input.ConsumeIntegralInRange<int>(0, 15) == 0) {
-    // Long enough to wrap over many rows and scroll.
-    return std::string(static_cast<std::size_t>(input.ConsumeIntegralInRange<int>(81, 1500)),
-                       static_cast<char>(input.ConsumeIntegralInRange<int>(0x20, 0x7E)));
+    // Long enough to wrap over many rows and scroll, around the lengths
+    // where the number table ends.
+    static constexpr int kLengths[] = {81, 160, 1023, 1024, 1025, 1500, 2500};
+    const int length = input.ConsumeBool() ? input.PickValueInArray(kLengths) : input.ConsumeIntegralInRange(81, 2600);
+    return std::string(static_cast<std::size_t>(length), static_cast<char>(input.ConsumeIntegralInRange(0x20, 0x7E)));
   }
   std::string line = input.ConsumeRandomLengthString(120);
-  // Mostly plain text, which takes the fused paths; some with tabs, which
-  // the held line field takes too where they keep the line on its row.
+  // Mostly plain text, which takes the fused paths; some with tabs.
   if (input.ConsumeBool()) {
     const bool tabs = input.ConsumeBool();
     for (char& byte : line) {
@@ -134,60 +258,36 @@ std::string PickLine(FuzzedDataProvider& input) {
   return line;
 }
 
-void RequireSame(const Side& fused, const Side& steps, const char* what, bool cellsHeld = false) {
-  if (!cellsHeld) BW_REQUIRE(fused.display.Screen() == steps.display.Screen(), "the same cells", what);
-  BW_REQUIRE(fused.console.Cursor() == steps.console.Cursor(), "the same cursor", what);
-  BW_REQUIRE(fused.display.Bells() == steps.display.Bells(), "the same bells", what);
-  BW_REQUIRE(fused.writes == steps.writes, "the same standard-output writes", what);
+// A field's filler: blanks of any width up to past a row, now and then
+// with other bytes among them.
+std::string PickFiller(FuzzedDataProvider& input) {
+  std::string filler(input.ConsumeIntegralInRange<std::size_t>(0, 100), ' ');
+  if (input.ConsumeIntegralInRange<int>(0, 3) == 0 && !filler.empty()) {
+    filler[input.ConsumeIntegralInRange<std::size_t>(0, filler.size() - 1)] =
+        static_cast<char>(input.ConsumeIntegralInRange<int>(0, 255));
+  }
+  return filler;
 }
 
-}  // namespace
-}  // namespace bw::fuzz
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace bw;
-  using namespace bw::fuzz;
-  FuzzedDataProvider input(data, size);
-  // Small consoles too, where fields wrap, rows scroll and moves fail.
-  const int rows = input.ConsumeBool() ? 25 : input.ConsumeIntegralInRange<int>(1, 30);
-  const int columns = input.ConsumeBool() ? 80 : input.ConsumeIntegralInRange<int>(1, 100);
-  const platform::CellPosition start{input.ConsumeIntegralInRange<int>(1, rows),
-                                     input.ConsumeIntegralInRange<int>(1, columns)};
-  const bool toDisplay = input.ConsumeBool();
-  const std::size_t capacity = input.ConsumeBool() ? platform::BufferedSink::kDefaultCapacity
-                                                   : input.ConsumeIntegralInRange<std::size_t>(1, 300);
-  Side fused(columns, rows, start, toDisplay, capacity);
-  Side steps(columns, rows, start, toDisplay, capacity);
-  for (int row = 1; row <= rows; ++row) {
-    const std::string junk(static_cast<std::size_t>(columns), static_cast<char>('a' + row % 26));
-    fused.display.SetRow(row, junk);
-    steps.display.SetRow(row, junk);
-  }
-  StatusScreen screen(fused.console);
-  const bool paced = toDisplay && input.ConsumeBool();
-  if (paced) {
-    fused.display.SetPace([&input] {
-      switch (input.ConsumeIntegralInRange<int>(0, 5)) {
-        case 0:
-          return platform::Display::Pace::kDue;
-        case 1:
-          return platform::Display::Pace::kNow;
-        default:
-          return platform::Display::Pace::kLater;
-      }
-    });
-  }
+template <class Side>
+void Compare(FuzzedDataProvider& input, platform::CellPosition start, std::size_t capacity, bool tellsStartCells) {
+  Side fused(start, capacity, tellsStartCells);
+  Side steps(start, capacity, tellsStartCells);
+  StatusScreen<typename Side::ConsoleType> screen(fused.console);
   bool failed = false;
 
   for (int step = 0; step < 48 && input.remaining_bytes() > 0; ++step) {
     Outcome a;
     Outcome b;
     const char* what = "";
-    switch (input.ConsumeIntegralInRange<int>(0, 9)) {
-      case 0: {
-        // A start state of its own, made the same on both sides.
-        const int row = input.ConsumeIntegralInRange<int>(1, rows);
-        const int column = input.ConsumeIntegralInRange<int>(1, columns);
+    switch (input.ConsumeIntegralInRange<int>(0, 13)) {
+      case 0:
+      case 1: {
+        // A start state of its own, made the same on both sides; now and
+        // then a move off the screen, which fails.
+        const bool off = input.ConsumeIntegralInRange<int>(0, 15) == 0;
+        const int row = off ? input.ConsumeIntegralInRange<int>(-1, 26) : input.ConsumeIntegralInRange<int>(1, 25);
+        const int column = off ? input.ConsumeIntegralInRange<int>(-1, 81) : input.ConsumeIntegralInRange<int>(1, 80);
         const std::string text = input.ConsumeRandomLengthString(200);
         const bool endLine = input.ConsumeBool();
         what = "a move and a print";
@@ -201,18 +301,63 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         });
         break;
       }
-      case 1: {
+      case 2: {
+        what = "a clearing";
+        a = Run([&] { fused.console.ClearScreen(); });
+        b = Run([&] { steps.console.ClearScreen(); });
+        break;
+      }
+      case 3: {
         const Step word = input.PickValueInArray(kSteps);
         what = "ShowStatus";
         a = Run([&] { screen.ShowStatus(word); });
         b = Run([&] { StatusSteps(steps.console, StepWord(word)); });
         break;
       }
-      case 2: {
+      case 4: {
         const float count = PickNumber(input);
         what = "ShowDeleted";
         a = Run([&] { screen.ShowDeleted(count); });
         b = Run([&] { DeletedSteps(steps.console, count); });
+        break;
+      }
+      case 5: {
+        // The Console's own field rule beyond the status screen's places: a
+        // field anywhere (over a count, beside another on its row, at the
+        // row's end, on the rows that scroll or are kept apart).
+        const int row = input.ConsumeIntegralInRange<int>(0, 26);
+        const int column = input.ConsumeIntegralInRange<int>(0, 81);
+        const std::string blanks = PickFiller(input);
+        const std::string text = input.ConsumeBool() ? input.ConsumeRandomLengthString(40) : PickLine(input);
+        const typename Side::ConsoleType::Field field(blanks, text);
+        what = "PrintField anywhere";
+        a = Run([&] { fused.console.PrintField(row, column, field); });
+        b = Run([&] {
+          steps.console.MoveCursor(row, column);
+          steps.console.PrintText(blanks, true);
+          steps.console.MoveCursor(row, column);
+          steps.console.PrintText(text, true);
+        });
+        break;
+      }
+      case 6: {
+        const int lineRow = input.ConsumeIntegralInRange<int>(0, 26);
+        const int numberRow = input.ConsumeIntegralInRange<int>(0, 26);
+        const int numberColumn = input.ConsumeIntegralInRange<int>(0, 81);
+        const std::string blanks = input.ConsumeBool() ? std::string(80, ' ') : PickFiller(input);
+        const typename Side::ConsoleType::Field field(blanks, "");
+        const std::string line = PickLine(input);
+        const float number = input.ConsumeBool() ? static_cast<float>(line.size()) : PickNumber(input);
+        what = "PrintLineField anywhere";
+        a = Run([&] { fused.console.PrintLineField(lineRow, field, numberRow, numberColumn, number, line); });
+        b = Run([&] {
+          steps.console.MoveCursor(lineRow, 1);
+          steps.console.PrintText(blanks, false);
+          steps.console.MoveCursor(numberRow, numberColumn);
+          NumberSteps(steps.console, number);
+          steps.console.MoveCursor(lineRow, 1);
+          steps.console.PrintText(line, false);
+        });
         break;
       }
       default: {
@@ -227,26 +372,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BW_REQUIRE(a.code == b.code && a.site == b.site, "the same failure at the same call site",
                std::string(what) + ": code " + std::to_string(a.code) + " at " + std::to_string(a.site) + " against " +
                    std::to_string(b.code) + " at " + std::to_string(b.site));
-    RequireSame(fused, steps, what, paced);
+    RequireSame(fused, steps, std::string(what) + " at step " + std::to_string(step));
     if (a.code != 0) {
       failed = true;
       break;
     }
   }
-  if (paced) {
-    // What the program does before a report and at its end.
-    if (failed) {
-      fused.console.PrepareForBypass();
-      steps.console.PrepareForBypass();
-      RequireSame(fused, steps, "before the report");
-      BW_REQUIRE(fused.display.Detaches() == steps.display.Detaches(), "the same cursor for the report", "");
-    }
-    if (fused.console.Used()) fused.console.EndConsole();
-    if (steps.console.Used()) steps.console.EndConsole();
-    BW_REQUIRE(fused.display.ShownAt() == steps.display.ShownAt(), "the same cursor shown at the end", "");
+  RequireSameAtTheEnd(fused, steps, failed);
+}
+
+}  // namespace
+}  // namespace bw::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace bw;
+  using namespace bw::fuzz;
+  FuzzedDataProvider input(data, size);
+  const platform::CellPosition start{input.ConsumeIntegralInRange<int>(1, 25),
+                                     input.ConsumeIntegralInRange<int>(1, 80)};
+  const bool toDisplay = input.ConsumeBool();
+  const std::size_t capacity = input.ConsumeBool() ? platform::BufferedSink::kDefaultCapacity
+                                                   : input.ConsumeIntegralInRange<std::size_t>(1, 300);
+  if (toDisplay) {
+    Compare<GridSide>(input, start, capacity, input.ConsumeBool());
+  } else {
+    Compare<StreamSide>(input, start, capacity, false);
   }
-  fused.sink.Flush();
-  steps.sink.Flush();
-  RequireSame(fused, steps, "at the end");
   return 0;
 }

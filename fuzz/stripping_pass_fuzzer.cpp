@@ -4,7 +4,10 @@
 // exactly the list's kept lines in order, each with CR LF (cut where the disk
 // filled up), the failure is the one the model names, and the list, the
 // settings file and, when the run failed before writing, "DIR.SAV" are left
-// as they were.
+// as they were. The pass runs as the program runs it, its loop made for the
+// status screen of the display console or of the stream console, or on a
+// view that shows nothing; a pass that ends well shows the model's counts in
+// its summary.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -14,12 +17,19 @@
 #include <string>
 #include <vector>
 
+#include "display/cell_grid.h"
+#include "fakes/memory_display.h"
 #include "fakes/memory_file_system.h"
 #include "fakes/silent_status_view.h"
 #include "fuzz_check.h"
 #include "read_setup.h"
 #include "run/status_view.h"
 #include "run/stripping_pass.h"
+#include "run/stripping_pass_loop.h"
+#include "screen/grid_console.h"
+#include "screen/number_text.h"
+#include "screen/status_screen.h"
+#include "screen/stream_console.h"
 #include "settings/settings.h"
 #include "support/line_model.h"
 #include "textfile/canonical_path.h"
@@ -182,6 +192,11 @@ ModelPass RunModel(const std::string& list, const Settings& settings) {
   return pass;
 }
 
+// The summary row as the status screen writes it.
+std::string Summary(float linesRead, float linesDeleted) {
+  return NumberText(linesRead) + "  lines read and " + NumberText(linesDeleted) + "  lines deleted.";
+}
+
 std::string Codes(int passCode, const std::vector<int>& closeCodes) {
   std::string text = "pass " + std::to_string(passCode) + ", closing";
   for (const int code : closeCodes) text += " " + std::to_string(code);
@@ -195,6 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace bw;
   using namespace bw::fuzz;
   FuzzedDataProvider input(data, size);
+  enum class Route { kDisplay, kStream, kSilent };
+  const Route route = input.PickValueInArray({Route::kDisplay, Route::kStream, Route::kSilent});
   std::string settingsText;
   if (input.ConsumeIntegralInRange<int>(0, 15) == 15) {
     settingsText = input.ConsumeRandomLengthString(60);
@@ -236,9 +253,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (writes) model = RunModel(listContent, settings);
 
   TextFiles files(fileSystem);
-  SilentStatusView view;
+  platform::MemoryDisplay display;
+  GridConsole grid(display, [] { return std::int64_t{0}; });
+  StatusScreen<GridConsole> gridScreen(grid);
+  platform::MemoryByteSink standardOutput;
+  StreamConsole stream(standardOutput);
+  StatusScreen<StreamConsole> streamScreen(stream);
+  SilentStatusView silent;
   PassCounts counts;
-  const int passCode = CodeOf([&] { counts = RunStrippingPass(files, view); });
+  const int passCode = CodeOf([&] {
+    switch (route) {
+      case Route::kDisplay:
+        counts = RunStrippingPassOn(files, gridScreen);
+        break;
+      case Route::kStream:
+        counts = RunStrippingPassOn(files, streamScreen);
+        break;
+      case Route::kSilent:
+        counts = RunStrippingPass(files, silent);
+        break;
+    }
+  });
   std::vector<int> closeCodes;
   for (;;) {
     const int code = CodeOf([&] { files.CloseAll(); });
@@ -268,6 +303,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (model.code == 0) {
       BW_REQUIRE(counts.linesRead == model.linesRead && counts.linesDeleted == model.linesDeleted,
                  "the counters are the model's");
+      const std::string summary = Summary(model.linesRead, model.linesDeleted);
+      if (route == Route::kDisplay) {
+        const std::string row(reinterpret_cast<const char*>(grid.Grid().Row(15)), summary.size());
+        BW_REQUIRE(row == summary, "the screen's summary gives the model's counts", Shown(row));
+      } else if (route == Route::kStream) {
+        BW_REQUIRE(standardOutput.Bytes().ends_with(summary + "\r\n"),
+                   "the summary on standard output gives the model's counts", Shown(standardOutput.Bytes()));
+      }
       std::vector<std::uint64_t> columns = counts.sightings.firstMarkerColumns;
       while (!columns.empty() && columns.back() == 0) columns.pop_back();
       while (!model.columns.empty() && model.columns.back() == 0) model.columns.pop_back();

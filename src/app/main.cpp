@@ -4,13 +4,15 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "display/display.h"
-#include "display/hidden_display.h"
+#include "display/frame_pacer.h"
 #include "display/terminal_display.h"
 #include "files/file_system.h"
 #include "output/standard_output.h"
 #include "process/process.h"
 #include "screen/console.h"
+#include "screen/grid_console.h"
 #include "screen/status_screen.h"
+#include "screen/stream_console.h"
 #include "textfile/text_files.h"
 
 // The program entry. First the standard streams the program may have been
@@ -81,26 +83,37 @@ int main(int argc, char** argv) {
   auto process = bw::platform::MakeHostProcess();
   const bool outputIsConsole = process->StandardOutputIsConsole();
 
-  std::unique_ptr<bw::platform::Display> display;
-  if (outputIsConsole) {
-    display = bw::platform::MakeTerminalDisplay();
-  } else {
-    // A redirected run shows nothing on the terminal: clearing and cursor
-    // placing act on a display that is not there.
-    display = std::make_unique<bw::platform::HiddenDisplay>();
-  }
   auto standardOutput = bw::platform::MakeStandardOutputSink();
   auto standardError = bw::platform::MakeStandardErrorSink();
-  bw::Console console(*display, *standardOutput, outputIsConsole);
-  bw::StatusScreen statusScreen(console);
+  // One console for each route, each with the status screen made for it. A
+  // terminal that takes no escape sequences gets the stream of text that
+  // redirected output gets; the key prompt still follows the console rules.
+  std::unique_ptr<bw::platform::Display> display;
+  std::unique_ptr<bw::Console> console;
+  std::unique_ptr<bw::StatusView> statusScreen;
+  bw::PassRun runPass;
+  if (outputIsConsole && bw::platform::TerminalTakesEscapes()) {
+    display = bw::platform::MakeTerminalDisplay();
+    auto grid = std::make_unique<bw::GridConsole>(*display, bw::platform::SteadyClock());
+    auto screen = std::make_unique<bw::StatusScreen<bw::GridConsole>>(*grid);
+    runPass = bw::PassOn(*screen);
+    console = std::move(grid);
+    statusScreen = std::move(screen);
+  } else {
+    auto stream = std::make_unique<bw::StreamConsole>(*standardOutput);
+    auto screen = std::make_unique<bw::StatusScreen<bw::StreamConsole>>(*stream);
+    runPass = bw::PassOn(*screen);
+    console = std::move(stream);
+    statusScreen = std::move(screen);
+  }
 
-  const int status =
-      bw::RunProgram({files, console, statusScreen, *process, *standardOutput, *standardError, commandLine.ignored});
+  const int status = bw::RunProgram(
+      {files, *console, std::move(runPass), *process, *standardOutput, *standardError, commandLine.ignored});
   // After the end, below everything the run wrote: a terminal too small for
   // what was drawn is named, with the size that shows it whole. A failure's
   // lines on standard error are at most three and explain the failure; its
   // report is written where the terminal shows it, so the note is left out.
-  const std::string note = display->UnshownNote();
+  const std::string note = display ? display->UnshownNote() : std::string();
   const bool endedByReport = status != 0 && status != bw::kInternalErrorStatus && status < 128;
   if (!note.empty() && !endedByReport) {
     standardError->Write(note.data(), note.size());

@@ -19,13 +19,14 @@
 #include "run/stripping_pass.h"
 #include "run/stripping_pass_loop.h"
 #include "screen/console.h"
-#include "screen/status_screen.h"
 #include "textfile/text_files.h"
 
 namespace bw {
 namespace {
 
 constexpr int kSignalStatusBase = 128;
+// Where the summary leaves the cursor.
+constexpr int kRowBelowSummary = 16;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
 constexpr std::string_view kInternalErrorLead = "brindlewheat: internal error: ";
@@ -39,18 +40,14 @@ class Frame {
     inputIsConsole_ = parts_.process.StandardInputIsConsole();
     parts_.process.SwitchBreakCheckingOff();
     try {
-      // The program's own status screen takes the pass's loop made for it,
-      // in which the fields shown for every line are no calls; any other
-      // view goes through StatusView.
-      if (auto* const screen = dynamic_cast<StatusScreen*>(&parts_.statusView)) {
-        passCounts_ = RunStrippingPassOn(parts_.files, *screen);
-      } else {
-        passCounts_ = RunStrippingPass(parts_.files, parts_.statusView);
-      }
+      passCounts_ = parts_.runPass(parts_.files);
     } catch (const RunError& error) {
       Report(error);
     } catch (const Termination& termination) {
       endingSignal_ = termination.signal;
+      // The terminal is left as a normal end leaves it, with the shell's next
+      // line below the screen rather than inside it.
+      if (parts_.console.Used()) parts_.console.MoveCursor(kRowBelowSummary, 1);
     } catch (const std::bad_alloc&) {
       // Memory running out outside the text-file layer (which raises this
       // code itself for a line that finds no room) is the same failure.
@@ -169,20 +166,16 @@ class Frame {
     parts_.process.BusyPause();
     // The wait ends early when a request to terminate comes (or came during
     // the report); the program then ends as asked, with the signal's status.
-    parts_.process.WaitForKey();
+    parts_.process.WaitForKey([this] { parts_.console.KeepShown(); });
     endingSignal_ = PendingTermination();
     WriteBypassingConsole(kLineEnd);
   }
 
-  // Straight to standard output, one byte at a time; the Console's cursor
-  // follows each line end so that EndConsole leaves the cursor below the text.
+  // Straight to standard output, one byte at a time; the Console follows, so
+  // that EndConsole leaves the cursor below the text and a repaint keeps it.
   void WriteBypassingConsole(std::string_view bytes) {
-    char previous = 0;
-    for (const char byte : bytes) {
-      parts_.process.WriteDirect(byte);
-      if (previous == '\r' && byte == '\n') parts_.console.NoteBypassLineEnd();
-      previous = byte;
-    }
+    for (const char byte : bytes) parts_.process.WriteDirect(byte);
+    parts_.console.NoteBypassed(bytes);
   }
 
   const ProgramParts& parts_;

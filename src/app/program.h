@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+
+#include "run/stripping_pass_loop.h"
 
 namespace bw {
 
 class Console;
-class StatusView;
 class TextFiles;
 
 namespace platform {
@@ -13,12 +15,23 @@ class ByteSink;
 class Process;
 }  // namespace platform
 
+/// The stripping pass on `files`, drawn on the program's view.
+using PassRun = std::function<PassCounts(TextFiles& files)>;
+
+/// The pass's loop made for `view`'s own type, so that the fields shown for
+/// every line are calls the compiler sees; `view` must outlive the result.
+template <class View>
+PassRun PassOn(View& view) {
+  return [&view](TextFiles& files) { return RunStrippingPassOn(files, view); };
+}
+
 /// What one run of the program works with. The entry builds these for the
 /// host; tests build them from in-memory twins.
 struct ProgramParts {
   TextFiles& files;
+  /// The console the view draws on, for the end: the report bypasses it.
   Console& console;
-  StatusView& statusView;
+  PassRun runPass;
   platform::Process& process;
   /// The Console's standard output; sent in full before break checking is
   /// restored, so that no late write meets a closed pipe unprotected.

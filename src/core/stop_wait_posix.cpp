@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "core/host_events.h"
 #include "core/stop_wait.h"
 #include "core/termination.h"
 
@@ -13,6 +14,8 @@ bool WaitUnlessStopped(int descriptor, ReadyFor what) {
   pollfd ready{descriptor, events, 0};
   // Ready now: no wait, nothing for a request to end.
   if (::poll(&ready, 1, 0) != 0) return true;
+  // A read about to wait on another program: what is drawn is shown first.
+  if (what == ReadyFor::kReading) NoteWaitBegins();
 
   sigset_t stops;
   sigemptyset(&stops);
@@ -33,6 +36,9 @@ bool WaitUnlessStopped(int descriptor, ReadyFor what) {
       isReady = true;
       break;
     }
+    // A signal broke the wait (a continue after a stop, say): the screen
+    // may need painting again before the wait goes on.
+    if (what == ReadyFor::kReading) NoteWaitBegins();
   }
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
   return isReady;

@@ -2,83 +2,80 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstddef>
-#include <memory>
-#include <vector>
+#include <cstdint>
+#include <string>
 
+#include "display/cell_grid.h"
 #include "display/display.h"
-#include "display/frame_pacer.h"
+#include "display/window_clip.h"
 
 namespace bw::platform {
 
-/// A Windows console screen buffer as the display: its window is the grid of
-/// cells, which are written directly as the PC's are (WriteConsoleOutputW,
+/// A Windows console screen buffer as the display. The grid's cells are
+/// written into the console's own cells as the PC's were (WriteConsoleOutputW,
 /// each byte as its code page 437 glyph, in the colours the console had at
-/// start). Cells are kept in memory and only the rows' changed spans are
-/// written, paced by a FramePacer on the steady clock while drawing goes on,
-/// and at once on Flush, Detach and ShowCursor. Nothing is written before the first
-/// operation; a cell the program never set is never written.
+/// start), the grid's top-left corner in the top-left of the console's window
+/// and clipped to it. At each presentation only the cells that differ from
+/// what the console shows are written: of each row, the span from its first
+/// to its last changed cell, broken at any cell the grid does not know,
+/// which is never written.
+///
+/// The window is read at each presentation. The screen stays where it was
+/// drawn while the window only moves (the user scrolling back through the
+/// buffer), and is painted anew in the top-left of the window as it is when
+/// its size has changed.
 class ConsoleDisplay final : public Display {
  public:
-  /// The display on `console`, a screen buffer, of the size of its window now
-  /// (80 by 25 when it tells none), the cursor where it stands.
+  /// The display on `console`, a screen buffer, as it is now: its window (80
+  /// by 25 when it tells none), its colours, its cursor and the cursor's
+  /// shape. Writes nothing before the first presentation.
   explicit ConsoleDisplay(HANDLE console);
-  /// The same on the window that `info`, read from `console`, tells of: its
-  /// top-left cell is the display's first, wherever the window lies in a
-  /// buffer that may be much taller, and the start cursor is counted from it.
-  ConsoleDisplay(HANDLE console, const CONSOLE_SCREEN_BUFFER_INFO& info);
-  /// Writes what is still pending.
-  ~ConsoleDisplay() override;
   ConsoleDisplay(const ConsoleDisplay&) = delete;
   ConsoleDisplay& operator=(const ConsoleDisplay&) = delete;
 
-  int Rows() const override { return rows_; }
-  int Columns() const override { return columns_; }
+  /// Counted from the window's top-left corner; the top-left itself when the
+  /// cursor stood outside the window.
   CellPosition StartCursor() const override { return startCursor_; }
-  void WriteCells(int row, int column, const char* bytes, std::size_t count) override;
-  void ClearRows(int firstRow, int lastRow) override;
-  void ScrollUp(int firstRow, int lastRow) override;
-  void Bell() override;
-  void HideCursor() override;
-  void ShowCursor(CellPosition position) override;
-  void Flush() override;
-  void Detach(CellPosition position) override;
+  void Present(const CellGrid& grid, CellPosition cursor, CursorMode mode) override;
+  void Bell() override { bell_ = true; }
+  void TakeAsShown(const CellGrid& grid) override;
+  std::string UnshownNote() const override { return clip_.UnshownNote(); }
 
  private:
-  unsigned char* Row(int row) {
-    return &cells_[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns_)];
-  }
-  void Damage(int row, int firstColumn, int lastColumn);
-  void Changed();
-  void WritePending();
-  void WriteFrame();
+  /// What a cell of the console shows: a byte of the grid, or kUnknown.
+  using Cell = std::uint16_t;
+  static constexpr Cell kUnknown = 0x100;
+  enum class Visibility { kUnknown, kHidden, kShown };
+
+  Cell* ShownRow(int row) { return &shown_[static_cast<std::size_t>(row - 1) * CellGrid::kColumns]; }
+  void FollowWindow();
+  void ClearWindow();
+  void PaintRow(const CellGrid& grid, int row);
+  void WriteSpan(const unsigned char* cells, int row, int first, int last);
   void PlaceCursor(CellPosition position);
 
   HANDLE console_;
-  int rows_ = 25;
-  int columns_ = 80;
-  COORD origin_{0, 0};
+  /// The window as last read: where the grid's top-left corner lies in the
+  /// buffer, and the whole window's rectangle, which a clearing blanks.
+  SMALL_RECT window_{0, 0, CellGrid::kColumns - 1, CellGrid::kRows - 1};
+  COORD bufferSize_{CellGrid::kColumns, CellGrid::kRows};
+  WindowClip clip_;
   WORD attributes_ = 7;
   CONSOLE_CURSOR_INFO cursorShape_{25, TRUE};
   CellPosition startCursor_;
-  wchar_t glyphs_[256];
-  std::vector<unsigned char> cells_;
-  /// Per row, the columns (from 1) that were changed since the last frame;
-  /// first > last when none.
-  std::vector<int> damageFirst_;
-  std::vector<int> damageLast_;
-  bool pending_ = false;
+  /// What the console shows of the grid's cells within the window, as far as
+  /// this display wrote it: the only other copy of the cells, since it stands
+  /// for the console's own.
+  std::array<Cell, static_cast<std::size_t>(CellGrid::kRows) * CellGrid::kColumns> shown_;
+  /// The grid's count of clearings at the last presentation.
+  std::uint32_t clearings_ = 0;
+  bool repaint_ = false;
   bool bell_ = false;
-  bool detached_ = false;
-  FramePacer pacer_{SteadyClock()};
-  std::vector<CHAR_INFO> span_;
+  Visibility visibility_ = Visibility::kUnknown;
+  std::array<wchar_t, 256> glyphs_;
+  std::array<CHAR_INFO, CellGrid::kColumns> span_;
 };
-
-/// The PC's 80 by 25 screen (a WindowedDisplay) on `console`, in the top-left
-/// corner of its window as the window is at start. The window's rectangle is
-/// read again at most once per FramePacer::kFrameInterval of `clock`, before
-/// an operation; when its size has changed, the next operation paints the
-/// whole screen again in the top-left of the window as it is then.
-std::unique_ptr<Display> MakeConsoleWindowDisplay(HANDLE console, FramePacer::Clock clock);
 
 }  // namespace bw::platform

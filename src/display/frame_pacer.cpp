@@ -7,20 +7,19 @@ namespace bw::platform {
 
 FramePacer::FramePacer(Clock clock) : clock_(std::move(clock)) {}
 
-bool FramePacer::FrameDueNow() {
-  operations_ = 0;
+bool FramePacer::DueNow() {
+  ticksToReading_ = kTicksPerClockReading;
   const std::int64_t now = clock_();
   if (shownAny_ && now - lastShown_ < kFrameInterval) return false;
-  Shown(now);
+  shownAny_ = true;
+  lastShown_ = now;
   return true;
 }
 
-void FramePacer::FrameOutOfTurn() { Shown(clock_()); }
-
-void FramePacer::Shown(std::int64_t now) {
+void FramePacer::ShownOutOfTurn() {
   shownAny_ = true;
-  lastShown_ = now;
-  operations_ = 0;
+  lastShown_ = clock_();
+  ticksToReading_ = kTicksPerClockReading;
 }
 
 // A lambda rather than a plain function: a std::function that holds a function

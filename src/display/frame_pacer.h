@@ -5,11 +5,11 @@
 
 namespace bw::platform {
 
-/// When a display that keeps its cells in memory shows them: at most one
-/// frame per kFrameInterval of the clock while drawing goes on, noticed within
-/// a few operations, so that while a run draws faster than the screen can
-/// show the frames between are never built. Both the terminal and the Windows
-/// console display are paced by it.
+/// When the display console presents its grid while drawing goes on: at most
+/// one frame per kFrameInterval of the clock, noticed within
+/// kTicksPerClockReading ticks of falling due. The console ticks it once for
+/// every line it shows, so a due frame is shown within that many lines and
+/// the frames between are never built.
 class FramePacer {
  public:
   /// A monotonic time in microseconds.
@@ -17,35 +17,26 @@ class FramePacer {
 
   /// About 30 frames a second.
   static constexpr std::int64_t kFrameInterval = 33'333;
-  /// The clock is read on every so many operations that leave something to
-  /// show, not on each: drawing one line of the status screen takes a few.
-  static constexpr int kOperationsPerClockReading = 8;
+  /// The clock is read on every so many ticks, not on each.
+  static constexpr int kTicksPerClockReading = 16;
 
   explicit FramePacer(Clock clock);
 
-  /// Called after each operation that leaves something to show: whether a
-  /// frame is due now (the first one always is). When it is, the frame counts
-  /// as shown at this clock reading, and the caller shows it.
-  bool FrameDue() { return ++operations_ >= kOperationsPerClockReading && FrameDueNow(); }
-  /// How many more FrameDue calls would come before the one that reads the
-  /// clock, counted as made: a caller that leaves them out has the clock read
-  /// at its next call, where it would have been read had it made them all.
-  int LeaveOutUntilClockReading() {
-    const int leftOut = operations_ < kOperationsPerClockReading ? kOperationsPerClockReading - 1 - operations_ : 0;
-    operations_ += leftOut;
-    return leftOut;
+  /// Whether a frame is due now (the first one always is). When it is, the
+  /// frame counts as shown at this clock reading, and the caller shows it.
+  bool Tick() {
+    if (--ticksToReading_ > 0) return false;
+    return DueNow();
   }
-  /// A frame is shown now whatever the pace (Flush, Detach, ShowCursor, the
-  /// end): the interval starts again from a reading taken before it is built.
-  void FrameOutOfTurn();
+  /// A frame is shown now whatever the pace (before a wait, at the end): the
+  /// interval starts again from here.
+  void ShownOutOfTurn();
 
  private:
-  /// FrameDue once the operations between clock readings have passed.
-  bool FrameDueNow();
-  void Shown(std::int64_t now);
+  bool DueNow();
 
   Clock clock_;
-  int operations_ = 0;
+  int ticksToReading_ = 1;
   bool shownAny_ = false;
   std::int64_t lastShown_ = 0;
 };

@@ -3,13 +3,13 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
-#include "display/frame_pacer.h"
-#include "display/paced_terminal_display.h"
+#include "core/host_events.h"
 #include "display/terminal_display.h"
-#include "display/windowed_display.h"
+#include "display/terminal_presenter.h"
 #include "output/standard_output_posix.h"
 
 namespace bw::platform {
@@ -25,36 +25,39 @@ WindowSize TerminalSize() {
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     return {size.ws_row, size.ws_col};
   }
-  return {WindowedDisplay::kRows, WindowedDisplay::kColumns};
+  return {CellGrid::kRows, CellGrid::kColumns};
 }
 
 }  // namespace
 
+bool TerminalTakesEscapes() {
+  const char* const term = std::getenv("TERM");
+  return TermTakesEscapes(term == nullptr ? std::nullopt : std::optional<std::string_view>(term));
+}
+
 // The screen is always 80 by 25, shown in the terminal's top-left corner; a
-// change of the window's size (SIGWINCH) is followed at the next operation.
-//
-// The cursor is taken to start at the top left corner. A terminal tells where
-// its cursor stands only in answer to a query sent to it, and nothing may be
-// sent before the first operation (a run that fails while reading its settings
-// leaves the terminal untouched); the status screen clears the screen before
-// it draws anyway.
+// change of the window's size (SIGWINCH) and a continue after a stop
+// (SIGCONT, counted by the process services) are followed at the next
+// presentation.
 std::unique_ptr<Display> MakeTerminalDisplay() {
   struct sigaction action {};
   action.sa_handler = NoteSizeChange;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, nullptr);
-  return std::make_unique<WindowedDisplay>(
+  return std::make_unique<TerminalPresenter>(
       TerminalSize(),
-      [](int rows, int columns) -> std::unique_ptr<Display> {
-        return std::make_unique<PacedTerminalDisplay>(
-            rows, columns, SteadyClock(),
-            [](const char* bytes, std::size_t count) { WriteAllIgnoringFailure(STDOUT_FILENO, bytes, count); });
-      },
+      [](const char* bytes, std::size_t count) { WriteAllIgnoringFailure(STDOUT_FILENO, bytes, count); },
       []() -> std::optional<WindowSize> {
         if (sizeChanged == 0) return std::nullopt;
         sizeChanged = 0;
         return TerminalSize();
+      },
+      [seen = ContinuedCount()]() mutable {
+        const int now = ContinuedCount();
+        if (now == seen) return false;
+        seen = now;
+        return true;
       });
 }
 

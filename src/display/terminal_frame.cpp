@@ -12,8 +12,6 @@ constexpr const char* kHideCursor = "\033[?25l";
 constexpr const char* kShowCursor = "\033[?25h";
 constexpr const char* kEraseScreen = "\033[H\033[2J";
 constexpr const char* kEraseToEndOfLine = "\033[K";
-constexpr const char* kIndex = "\033D";
-constexpr const char* kWholeScreenRegion = "\033[r";
 constexpr char kBell = '\a';
 
 void AppendNumber(int value, std::string& out) {
@@ -48,216 +46,102 @@ void AppendPosition(int row, int column, std::string& out) {
 }  // namespace
 
 TerminalFrame::TerminalFrame(int rows, int columns)
-    : rows_(std::max(rows, 1)),
-      columns_(std::max(columns, 1)),
+    : rows_(std::clamp(rows, 1, CellGrid::kRows)),
+      columns_(std::clamp(columns, 1, CellGrid::kColumns)),
       wanted_(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_), kUnknown),
-      sent_(wanted_.size(), kUnknown),
-      damageFirst_(static_cast<std::size_t>(rows_), columns_),
-      damageLast_(static_cast<std::size_t>(rows_), -1) {}
+      sent_(wanted_.size(), kUnknown) {}
 
-void TerminalFrame::Damage(int row, int firstColumn, int lastColumn) {
-  damageFirst_[row] = std::min(damageFirst_[row], firstColumn);
-  damageLast_[row] = std::max(damageLast_[row], lastColumn);
-  dirty_ = true;
+void TerminalFrame::Forget() {
+  std::fill(sent_.begin(), sent_.end(), kUnknown);
+  eraseFirst_ = true;
+  cursor_.known = false;
+  // The shell shows its cursor while the program is stopped.
+  visibility_ = Visibility::kUnknown;
 }
 
-void TerminalFrame::WriteCells(int row, int column, const char* bytes, std::size_t count) {
-  if (detached_ || detachPending_ || row < 1 || row > rows_ || column < 1 || column > columns_) return;
-  const int r = row - 1;
-  const int c = column - 1;
-  const int size = static_cast<int>(std::min<std::size_t>(count, static_cast<std::size_t>(columns_ - c)));
-  if (size <= 0) return;
-  Cell* cells = WantedRow(r) + c;
-  // One branch-free pass that copies and notes whether anything changed, with
-  // the whole span marked: this runs for every field of every line, while the
-  // painting, which compares what is wanted with what was sent and so skips
-  // the cells that are the same, runs only at the frame rate. Drawing the same
-  // text again leaves nothing pending.
-  const auto* from = reinterpret_cast<const unsigned char*>(bytes);
-  unsigned changed = 0;
-  for (int i = 0; i < size; ++i) {
-    changed |= static_cast<unsigned>(cells[i] ^ from[i]);
-    cells[i] = from[i];
-  }
-  if (changed != 0) Damage(r, c, c + size - 1);
-}
-
-void TerminalFrame::ClearRows(int firstRow, int lastRow) {
-  if (detached_ || detachPending_) return;
-  firstRow = std::max(firstRow, 1);
-  lastRow = std::min(lastRow, rows_);
-  if (firstRow > lastRow) return;
-  bool changed = false;
-  for (int r = firstRow - 1; r < lastRow; ++r) {
-    Cell* cells = WantedRow(r);
-    if (std::all_of(cells, cells + columns_, [](Cell cell) { return cell == kBlank; })) continue;
-    std::fill(cells, cells + columns_, kBlank);
-    Damage(r, 0, columns_ - 1);
-    changed = true;
-  }
-  if (changed && firstRow == 1 && lastRow == rows_) {
-    // Erasing the terminal becomes a way to draw the frame, which needs every
-    // row damaged. Scrolls before it no longer matter: every cell is known.
-    for (int r = 0; r < rows_; ++r) Damage(r, 0, columns_ - 1);
-    fullClear_ = true;
-    scrolls_.clear();
-    scrollsLost_ = false;
-    mayHoldUnknown_ = false;
-  }
-}
-
-void TerminalFrame::ScrollUp(int firstRow, int lastRow) {
-  if (detached_ || detachPending_) return;
-  firstRow = std::max(firstRow, 1);
-  lastRow = std::min(lastRow, rows_);
-  if (firstRow > lastRow) return;
-  const int first = firstRow - 1;
-  const int last = lastRow - 1;
-  std::copy(WantedRow(first) + columns_, WantedRow(last) + columns_, WantedRow(first));
-  std::fill(WantedRow(last), WantedRow(last) + columns_, kBlank);
-  for (int r = first; r <= last; ++r) Damage(r, 0, columns_ - 1);
-
-  const int height = last - first + 1;
-  if (!scrolls_.empty() && scrolls_.back().first == first && scrolls_.back().last == last) {
-    // Scrolling a region by its height or more blanks it all the same.
-    scrolls_.back().count = std::min(scrolls_.back().count + 1, height);
-  } else if (scrolls_.size() < 64) {
-    scrolls_.push_back({first, last, 1});
+void TerminalFrame::WantRow(const CellGrid& grid, int r) {
+  const unsigned char* cells = grid.Row(r + 1);
+  Cell* want = &wanted_[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_)];
+  if (grid.AllKnown()) {
+    for (int c = 0; c < columns_; ++c) want[c] = cells[c];
   } else {
-    scrollsLost_ = true;
+    for (int c = 0; c < columns_; ++c) want[c] = grid.Known(r + 1, c + 1) ? cells[c] : kUnknown;
   }
 }
 
-void TerminalFrame::Bell() { bell_ = true; }
-
-void TerminalFrame::HideCursor() {
-  wantedVisibility_ = Visibility::kHidden;
-  placeCursor_ = false;
+void TerminalFrame::Want(const CellGrid& grid) {
+  for (int r = 0; r < rows_; ++r) WantRow(grid, r);
 }
 
-void TerminalFrame::ShowCursor(CellPosition position) {
-  wantedVisibility_ = Visibility::kShown;
-  placeCursor_ = true;
-  cursorPlace_ = position;
+bool TerminalFrame::SameAsSent(const unsigned char* cells, const Cell* sent) const {
+  unsigned differ = 0;
+  for (int c = 0; c < columns_; ++c) differ |= static_cast<unsigned>(cells[c] ^ sent[c]);
+  return differ == 0;
 }
 
-void TerminalFrame::Detach(CellPosition position) {
-  if (detached_) return;
-  detachPending_ = true;
-  detachPlace_ = position;
+void TerminalFrame::TakeAsShown(const CellGrid& grid) {
+  Want(grid);
+  sent_ = wanted_;
+  clearings_ = grid.Clearings();
+  everRendered_ = true;
+  cursor_.known = false;
 }
 
-bool TerminalFrame::Pending() const {
-  return (dirty_ && !detached_) || bell_ || detachPending_ || placeCursor_ ||
-         (wantedVisibility_ == Visibility::kHidden && sentVisibility_ != Visibility::kHidden);
-}
-
-bool TerminalFrame::WantedFullyKnown() {
-  if (mayHoldUnknown_) mayHoldUnknown_ = std::find(wanted_.begin(), wanted_.end(), kUnknown) != wanted_.end();
-  return !mayHoldUnknown_;
-}
-
-void TerminalFrame::Render(std::string& out) {
+void TerminalFrame::Render(const CellGrid& grid, CellPosition cursor, CursorMode mode, std::string& out) {
   // Hidden first, so that the drawing does not show a cursor running about.
-  if (wantedVisibility_ == Visibility::kHidden && sentVisibility_ != Visibility::kHidden) {
+  if (mode != CursorMode::kShown && visibility_ != Visibility::kHidden) {
     out += kHideCursor;
-    sentVisibility_ = Visibility::kHidden;
+    visibility_ = Visibility::kHidden;
   }
-  if (dirty_ && !detached_) {
-    PaintCells(out);
-    // A shown cursor goes back to its place after drawing moved it.
-    if (wantedVisibility_ == Visibility::kShown) placeCursor_ = true;
+  // A clearing of the whole grid clears the whole terminal, also what lies
+  // beyond the grid on a larger one, when erasing is no longer than drawing
+  // the blanks over what was sent.
+  if (!everRendered_ || grid.Clearings() != clearings_) {
+    if (grid.Clearings() != clearings_) {
+      Want(grid);
+      std::size_t toBlank = 0;
+      std::size_t drawn = 0;
+      for (std::size_t i = 0; i < wanted_.size(); ++i) {
+        toBlank += wanted_[i] != sent_[i] ? 1 : 0;
+        drawn += wanted_[i] != kBlank && wanted_[i] != kUnknown ? 1 : 0;
+      }
+      if (drawn <= toBlank || !everRendered_) eraseFirst_ = true;
+    }
+    clearings_ = grid.Clearings();
+    everRendered_ = true;
   }
-  std::fill(damageFirst_.begin(), damageFirst_.end(), columns_);
-  std::fill(damageLast_.begin(), damageLast_.end(), -1);
-  dirty_ = false;
-  fullClear_ = false;
-  scrolls_.clear();
-  scrollsLost_ = false;
+  if (eraseFirst_) {
+    out += kEraseScreen;
+    std::fill(sent_.begin(), sent_.end(), kBlank);
+    cursor_ = {0, 0, true};
+    eraseFirst_ = false;
+  }
+  for (int r = 0; r < rows_; ++r) {
+    // Most rows are as sent at most frames: they are passed over in one
+    // comparison, which the compiler does many cells a step.
+    if (grid.AllKnown() && SameAsSent(grid.Row(r + 1), SentRow(r))) continue;
+    WantRow(grid, r);
+    PaintRow(r, SentRow(r), cursor_, out);
+  }
   if (bell_) {
     out += kBell;
     bell_ = false;
   }
-  if (detachPending_) {
-    PlaceCursor(detachPlace_, out);
-    // What bypasses the display moves the terminal's cursor from here.
-    cursor_.known = false;
-    detachPending_ = false;
-    detached_ = true;
-  }
-  if (placeCursor_) {
-    PlaceCursor(cursorPlace_, out);
-    if (sentVisibility_ != Visibility::kShown) out += kShowCursor;
-    sentVisibility_ = Visibility::kShown;
-    placeCursor_ = false;
-  }
-}
-
-void TerminalFrame::PaintCells(std::string& out) {
-  if (scrolls_.empty() && !fullClear_) {
-    PaintDamage(sent_, cursor_, out);
-    return;
-  }
-  // Up to three ways to bring the terminal up to date; the shortest sound one
-  // is sent. Drawing over what is there is sound unless cells the program
-  // never set have moved, which only the terminal's own scrolling can follow.
-  const bool drawSound = scrolls_.empty() || WantedFullyKnown();
-  const bool scrollSound = !scrolls_.empty() && !scrollsLost_;
-  std::string best;
-  std::vector<Cell> bestSent;
-  Cursor bestCursor;
-  bool chosen = false;
-  auto consider = [&](std::string& bytes, std::vector<Cell>& sent, const Cursor& cursor) {
-    if (chosen && bytes.size() >= best.size()) return;
-    best.swap(bytes);
-    bestSent.swap(sent);
-    bestCursor = cursor;
-    chosen = true;
-  };
-  // With none sound (scrolls beyond the bound over cells never set), drawing
-  // still brings every cell the program set up to date.
-  if (drawSound || !scrollSound) {
-    candidateSent_ = sent_;
-    Cursor cursor = cursor_;
-    candidateOut_.clear();
-    PaintDamage(candidateSent_, cursor, candidateOut_);
-    consider(candidateOut_, candidateSent_, cursor);
-  }
-  if (fullClear_) {
-    candidateSent_.assign(sent_.size(), kBlank);
-    Cursor cursor{0, 0, true};
-    candidateOut_ = kEraseScreen;
-    PaintDamage(candidateSent_, cursor, candidateOut_);
-    consider(candidateOut_, candidateSent_, cursor);
-  }
-  if (scrollSound) {
-    candidateSent_ = sent_;
-    Cursor cursor = cursor_;
-    candidateOut_.clear();
-    for (const Scroll& scroll : scrolls_) SendScroll(scroll, candidateSent_, cursor, candidateOut_);
-    PaintDamage(candidateSent_, cursor, candidateOut_);
-    consider(candidateOut_, candidateSent_, cursor);
-  }
-  out += best;
-  sent_.swap(bestSent);
-  cursor_ = bestCursor;
-}
-
-void TerminalFrame::PaintDamage(std::vector<Cell>& sent, Cursor& cursor, std::string& out) {
-  for (int r = 0; r < rows_; ++r) {
-    if (damageFirst_[r] <= damageLast_[r]) {
-      PaintRow(r, &sent[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_)], cursor, out);
-    }
+  if (mode != CursorMode::kHidden) PlaceCursor(cursor, out);
+  if (mode == CursorMode::kShown && visibility_ != Visibility::kShown) {
+    out += kShowCursor;
+    visibility_ = Visibility::kShown;
   }
 }
 
 void TerminalFrame::PaintRow(int row, Cell* sent, Cursor& cursor, std::string& out) {
-  const Cell* want = WantedRow(row);
+  const Cell* want = &wanted_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_)];
   auto changed = [&](int c) { return want[c] != kUnknown && want[c] != sent[c]; };
-  const int last = damageLast_[row];
-  int first = damageFirst_[row];
-  while (first <= last && !changed(first)) ++first;
-  if (first > last) return;
+  int last = columns_ - 1;
+  while (last >= 0 && !changed(last)) --last;
+  if (last < 0) return;
+  int first = 0;
+  while (!changed(first)) ++first;
 
   // Where the row is blank to its end, one erase may replace the blanks.
   int tail = columns_;
@@ -349,34 +233,6 @@ std::string TerminalFrame::MoveBytes(const Cursor& cursor, int row, int column) 
   }
   if (!step.empty() && step.size() < best.size()) return step;
   return best;
-}
-
-void TerminalFrame::SendScroll(const Scroll& scroll, std::vector<Cell>& sent, Cursor& cursor, std::string& out) const {
-  const auto width = static_cast<std::size_t>(columns_);
-  const auto row = [&](int r) {
-    return sent.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r) * width);
-  };
-  if (scroll.first == scroll.last) {
-    // A region of one row cannot be set; scrolling it only blanks it.
-    out += MoveBytes(cursor, scroll.first, 0);
-    out += kEraseToEndOfLine;
-    cursor = {scroll.first, 0, true};
-    std::fill(row(scroll.first), row(scroll.first + 1), kBlank);
-    return;
-  }
-  // The region is set for this scroll only and reset at once, so that none is
-  // ever left behind for what bypasses the display or follows the program.
-  out += "\033[";
-  AppendNumber(scroll.first + 1, out);
-  out += ';';
-  AppendNumber(scroll.last + 1, out);
-  out += 'r';
-  AppendPosition(scroll.last, 0, out);
-  for (int i = 0; i < scroll.count; ++i) out += kIndex;
-  out += kWholeScreenRegion;
-  cursor.known = false;
-  std::copy(row(scroll.first + scroll.count), row(scroll.last + 1), row(scroll.first));
-  std::fill(row(scroll.last + 1 - scroll.count), row(scroll.last + 1), kBlank);
 }
 
 void TerminalFrame::PlaceCursor(CellPosition position, std::string& out) {

@@ -1,91 +1,59 @@
 #pragma once
 
-#include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "display/cell_grid.h"
 #include "display/display.h"
 #include "output/byte_sink.h"
 
 namespace bw::platform {
 
-/// A display held in memory, for tests: its cells are plain bytes, so a row
-/// reads as the screen shows it. It records what was asked of it besides the
-/// cells. A write or scroll outside the grid throws std::out_of_range.
+/// A display held in memory, for tests: it keeps the grid it was last handed,
+/// so that a row reads as the screen shows it (a cell the grid does not know
+/// as what the display held at start, blank unless set), and what was asked
+/// of it besides.
 class MemoryDisplay final : public Display {
  public:
-  /// A blank display of `columns` by `rows` whose cursor stood at `start`.
-  explicit MemoryDisplay(int columns = 80, int rows = 25, CellPosition start = {});
+  /// A blank display whose cursor stood at `start`.
+  explicit MemoryDisplay(CellPosition start = {});
 
-  int Rows() const override { return rows_; }
-  int Columns() const override { return columns_; }
   CellPosition StartCursor() const override { return start_; }
-  void WriteCells(int row, int column, const char* bytes, std::size_t count) override;
-  void ClearRows(int firstRow, int lastRow) override;
-  void ScrollUp(int firstRow, int lastRow) override;
+  /// Every cell, as SetRow left it.
+  void StartCells(CellGrid& grid) const override;
+  void Present(const CellGrid& grid, CellPosition cursor, CursorMode mode) override;
   void Bell() override { ++bells_; }
-  void HideCursor() override;
-  void ShowCursor(CellPosition position) override;
-  void Flush() override { ++flushes_; }
-  void Detach(CellPosition position) override { detaches_.push_back(position); }
-  /// Pace::kNow unless a pace was set.
-  Pace HeldCellsPace() override {
-    ++paceAsks_;
-    return pace_ ? pace_() : Pace::kNow;
-  }
+  void TakeAsShown(const CellGrid& grid) override;
 
-  /// From now on HeldCellsPace gives what `pace` gives, as a paced display's would.
-  void SetPace(std::function<Pace()> pace) { pace_ = std::move(pace); }
-  /// What HeldAsksToLeaveOut gives from now on (0 until set).
-  void SetAsksToLeaveOut(int asks) { asksToLeaveOut_ = asks; }
-  int HeldAsksToLeaveOut() override { return asksToLeaveOut_; }
-  /// How many times HeldCellsPace was asked.
-  int PaceAsks() const { return paceAsks_; }
-
-  /// Puts `text` into `row` from column 1 without counting it as a write,
-  /// to set up what the display held at start.
+  /// Puts `text` into `row` from column 1, as what the display held at start
+  /// (before the console on it is made).
   void SetRow(int row, std::string_view text);
-  /// The bytes of `row`, one per column.
+  /// The bytes of `row` as last presented, one per column.
   std::string Row(int row) const;
   /// Every row, top first.
   std::vector<std::string> Screen() const;
 
-  /// How many WriteCells calls came.
-  int WriteCalls() const { return writeCalls_; }
-  /// How many ScrollUp calls came.
-  int Scrolls() const { return scrolls_; }
+  int Presents() const { return presents_; }
   int Bells() const { return bells_; }
-  int Flushes() const { return flushes_; }
-  /// True while the display's own cursor is hidden.
+  /// True once presented with the cursor hidden, until it is shown.
   bool CursorHidden() const { return cursorHidden_; }
-  int HideCalls() const { return hideCalls_; }
-  /// Where ShowCursor last placed the cursor, if it was called.
+  /// Where the cursor was last shown, if it was.
   std::optional<CellPosition> ShownAt() const { return shownAt_; }
-  /// The positions of the Detach calls, in order.
-  const std::vector<CellPosition>& Detaches() const { return detaches_; }
+  /// Where the cursor was left for bytes that bypass the display, in order.
+  const std::vector<CellPosition>& Placements() const { return placements_; }
 
  private:
-  void CheckRows(int firstRow, int lastRow) const;
+  void Take(const CellGrid& grid);
 
-  int columns_;
-  int rows_;
   CellPosition start_;
   std::vector<std::string> cells_;
-  int writeCalls_ = 0;
-  int scrolls_ = 0;
+  int presents_ = 0;
   int bells_ = 0;
-  int flushes_ = 0;
   bool cursorHidden_ = false;
-  int hideCalls_ = 0;
   std::optional<CellPosition> shownAt_;
-  std::vector<CellPosition> detaches_;
-  std::function<Pace()> pace_;
-  int asksToLeaveOut_ = 0;
-  int paceAsks_ = 0;
+  std::vector<CellPosition> placements_;
 };
 
 /// Standard output held in memory, for tests.

@@ -26,8 +26,9 @@ void MemoryProcess::WriteDirect(char byte) {
 
 void MemoryProcess::BusyPause() { events.push_back("pause"); }
 
-void MemoryProcess::WaitForKey() {
+void MemoryProcess::WaitForKey(const std::function<void()>& whileWaiting) {
   events.push_back("key wait");
+  if (whileWaiting) whileWaiting();
   if (signalDuringKeyWait != 0) bw::RequestTermination(signalDuringKeyWait);
 }
 

@@ -22,7 +22,8 @@ class MemoryProcess final : public Process {
   void WriteDirect(char byte) override;
   std::string WhyDirectOutputLost() const override { return directOutputLost; }
   void BusyPause() override;
-  void WaitForKey() override;
+  /// Runs `whileWaiting` once, as a wait of one slice would.
+  void WaitForKey(const std::function<void()>& whileWaiting) override;
 
   /// Whether break checking is off at this moment.
   bool BreakCheckingIsOff() const { return breakCheckingOff_; }

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "core/host_events.h"
 #include "core/stop_wait.h"
 #include "core/termination.h"
 #include "files/file_system.h"
@@ -46,6 +47,11 @@ OpenResult OpenHostFile(std::string_view canonicalPath, int flags, HostFailureNo
   }
   // Opening a named pipe waits for its writer; a request to terminate that
   // interrupts the wait ends the run there.
+  // The screen shows what is drawn before that wait begins.
+  if (struct stat status{};
+      (flags & O_ACCMODE) == O_RDONLY && ::stat(host.path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+    NoteWaitBegins();
+  }
   int file = -1;
   while ((file = ::open(host.path.c_str(), flags | O_CLOEXEC, 0666)) < 0 && errno == EINTR) CheckTermination();
   if (file < 0) {

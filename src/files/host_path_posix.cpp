@@ -101,7 +101,10 @@ StartDirectory StartOf(std::string_view& rooted) {
   std::string climb = "..";
   for (std::size_t up = components.size() - match.depth; up > 1; --up) climb += "/..";
   std::string absolute;
-  for (std::size_t i = 0; i < match.depth; ++i) absolute += "/" + std::string(components[i]);
+  // Appended piece by piece: GCC 12 at -O3 takes "/" + std::string(...) for
+  // an overlapping copy of 2^63 bytes and warns, which -Werror would make a
+  // failed Release build.
+  for (std::size_t i = 0; i < match.depth; ++i) absolute.append("/").append(components[i]);
   return {climb, absolute};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,7 +47,9 @@ class Process {
   /// Discards every key already waiting, then waits for one key read without
   /// echo and discards the rest of it when the key sends several bytes. The
   /// wait also ends when a request to terminate has been recorded.
-  virtual void WaitForKey() = 0;
+  /// `whileWaiting` runs before each look at the keyboard (every
+  /// kKeyWaitSliceMs), so that the screen can be painted again meanwhile.
+  virtual void WaitForKey(const std::function<void()>& whileWaiting) = 0;
 
  protected:
   /// How long one look at the keyboard lasts while a key is awaited, so that

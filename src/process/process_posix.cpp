@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/host_events.h"
 #include "core/stop_wait.h"
 #include "core/system_reason.h"
 #include "core/termination.h"
@@ -149,7 +150,9 @@ class HostProcess final : public Process {
       PutBack(continue_);
       continuedProcess = nullptr;
       if (modesChanged_) {
-        while (tcsetattr(kInput, TCSANOW, &foundModes_) != 0 && errno == EINTR) {
+        // Keys typed while they were off would reach the shell as a command
+        // (a Ctrl-D there ends it): they are discarded with the change back.
+        while (tcsetattr(kInput, TCSAFLUSH, &foundModes_) != 0 && errno == EINTR) {
         }
         modesChanged_ = false;
       }
@@ -177,7 +180,7 @@ class HostProcess final : public Process {
     return lostBecause_ == 0 ? std::string() : bw::ErrnoReason(lostBecause_);
   }
 
-  void WaitForKey() override {
+  void WaitForKey(const std::function<void()>& whileWaiting) override {
     tcflush(kInput, TCIFLUSH);
     bool inputGone = false;
     while (bw::PendingTermination() == 0 && !inputGone) {
@@ -187,6 +190,7 @@ class HostProcess final : public Process {
         const HeldSignals held{SIGCONT};
         TakeTerminal();
       }
+      if (whileWaiting) whileWaiting();
       if (!InputWaiting(kKeyWaitSliceMs, inputGone)) continue;
       char key = 0;
       const ssize_t got = read(kInput, &key, 1);
@@ -241,6 +245,7 @@ class HostProcess final : public Process {
 
 void TakeTerminalOnContinue(int) {
   const int savedErrno = errno;
+  bw::NoteContinued();
   if (continuedProcess != nullptr) continuedProcess->TakeTerminal();
   errno = savedErrno;
 }

@@ -131,9 +131,10 @@ class HostProcess final : public Process {
   // ReadConsoleInputW echoes nothing. One press is one event, however many
   // bytes the key would send on a terminal; its release comes later and is
   // not waited for.
-  void WaitForKey() override {
+  void WaitForKey(const std::function<void()>& whileWaiting) override {
     ::FlushConsoleInputBuffer(input_);
     while (bw::PendingTermination() == 0) {
+      if (whileWaiting) whileWaiting();
       const DWORD ready = ::WaitForSingleObject(input_, kKeyWaitSliceMs);
       if (ready == WAIT_TIMEOUT) continue;
       if (ready != WAIT_OBJECT_0) return;

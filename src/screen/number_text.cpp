@@ -1,8 +1,10 @@
+#include "screen/number_text.h"
+
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
-#include "screen/console.h"
 #include "screen/decimal_expansion.h"
 
 namespace bw {
@@ -10,6 +12,12 @@ namespace {
 
 constexpr float kExactWholeLimit = 16777216.0f;  // 2^24: every whole number below it is exact
 constexpr int kShownDigits = 7;
+
+// Two digits at a time for the small whole numbers.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 void AppendWhole(std::string& text, std::uint32_t value) {
   char reversed[10];
@@ -110,6 +118,48 @@ std::string NumberText(float value) {
   }
   AppendRounded(text, digits, exponent);
   return text;
+}
+
+std::size_t SmallWholeNumberText(float value, char* out) {
+  const float magnitude = value < 0 ? -value : value;
+  if (!(magnitude < 10000000.0f)) return 0;
+  const auto whole = static_cast<std::uint32_t>(magnitude);
+  if (static_cast<float>(whole) != magnitude) return 0;
+  const std::size_t digits =
+      1 + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000) + (whole >= 100000) + (whole >= 1000000);
+  // A negative zero is shown as zero, with a blank.
+  out[0] = value < 0 ? '-' : ' ';
+  out[digits + 1] = ' ';
+  // The digits from the right, two a step.
+  char* at = out + 1 + digits;
+  std::uint32_t rest = whole;
+  while (rest >= 100) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * (rest % 100), 2);
+    rest /= 100;
+  }
+  if (rest >= 10) {
+    std::memcpy(at - 2, kDigitPairs + 2 * rest, 2);
+  } else {
+    at[-1] = static_cast<char>('0' + rest);
+  }
+  return digits + 2;
+}
+
+PrintedNumber PrintedNumberOf(float value) {
+  PrintedNumber printed{};
+  if (const NumberCell* cell = TabledNumber(value)) {
+    std::memcpy(printed.text, cell->text, sizeof cell->text);
+    printed.size = cell->size;
+    return printed;
+  }
+  printed.size = SmallWholeNumberText(value, printed.text);
+  if (printed.size != 0) return printed;
+  const std::string text = NumberText(value);
+  std::memcpy(printed.text, text.data(), text.size());
+  printed.text[text.size()] = ' ';
+  printed.size = text.size() + 1;
+  return printed;
 }
 
 }  // namespace bw

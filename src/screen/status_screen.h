@@ -1,75 +1,68 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <string>
 #include <string_view>
 
 #include "core/call_site.h"
 #include "run/status_view.h"
-#include "screen/console.h"
+#include "screen/grid_console.h"
+#include "screen/stream_console.h"
 
 namespace bw {
 
+/// A console the status screen can be drawn on: the Console's operations,
+/// its two field operations, and the Field type they take.
+template <class C>
+concept StatusConsole = std::derived_from<C, Console> && requires(C& console, const typename C::Field& field) {
+  typename C::Field;
+  console.PrintField(1, 1, field);
+  console.PrintLineField(1, field, 1, 1, 0.0f, std::string_view());
+};
+
 /// The status screen: the frame, the fields of row 6, the line field from row 8
-/// and the summary on row 15, drawn on the Console as the pass reports its
-/// progress. Constructing it prepares its blank fillers and draws nothing.
+/// and the summary on row 15, drawn on a console of type `C` as the pass
+/// reports its progress. Constructing it prepares its blank fillers and
+/// draws nothing.
+///
+/// Made for its console's own type, so that the pass's loop, a template on
+/// its view, calls the fields of every line without a virtual call; it is a
+/// StatusView as well, for whatever takes one.
+template <StatusConsole C>
 class StatusScreen final : public StatusView {
  public:
-  explicit StatusScreen(Console& console);
+  explicit StatusScreen(C& console);
 
   void ShowFrame() override;
-  // Inline, so that a pass run on this screen itself takes the fused
-  // fields without a call.
+  // Where the fields stand nothing can fail (the screen is 80 by 25), so
+  // each field's last call is noted, as the separate calls would leave it.
   void ShowStatus(Step step) override {
-    if (statusFits_) {
-      NoteCall(CallSite::kStatusWordPrint);
-      console_.PrintField(kFieldRow, kStatusColumn, *statusFieldOf_[static_cast<std::size_t>(step)]);
-      return;
-    }
-    ShowStatusCallByCall(step);
+    NoteCall(CallSite::kStatusWordPrint);
+    console_.PrintField(kFieldRow, kStatusColumn, statusFields_[static_cast<std::size_t>(step)]);
   }
   void ShowLine(float lineLength, std::string_view currentLine) override {
-    if (lineFits_) {
-      NoteCall(CallSite::kLineTextPrint);
-      if (console_.PrintLineFieldAtRowStart(kLineRow, lineField_, lineLength, currentLine) ||
-          console_.HoldLineFieldInPlace(kLineRow, lineField_, kFieldRow, kLengthColumn, lineLength, currentLine)) {
-        return;
-      }
-    }
-    ShowLineInGeneral(lineLength, currentLine);
+    NoteCall(CallSite::kLineTextPrint);
+    console_.PrintLineField(kLineRow, lineField_, kFieldRow, kLengthColumn, lineLength, currentLine);
   }
   void ShowDeleted(float linesDeleted) override;
   void ShowSummary(float linesRead, float linesDeleted) override;
 
  private:
-  // Where the status field and the line field stand; the screen is laid out for 80 by 25.
+  // Where the status field and the line field stand.
   static constexpr int kFieldRow = 6;
   static constexpr int kLineRow = 8;
   static constexpr int kStatusColumn = 10;
   static constexpr int kLengthColumn = 43;
 
-  // The separate Console calls, each noted, for a console where a field's
-  // place may fail. Kept out of line, so that the fused path, taken for
-  // every line, saves no registers for them.
-  [[gnu::noinline]] void ShowStatusCallByCall(Step step);
-  [[gnu::noinline]] void ShowLineCallByCall(float lineLength, std::string_view currentLine);
-  /// The line field where its fast path does not take it.
-  [[gnu::noinline]] void ShowLineInGeneral(float lineLength, std::string_view currentLine);
-
-  Console& console_;
-  const std::string statusBlanks_;
-  const std::string lineBlanks_;
+  C& console_;
   /// The status field of each step, made ready once.
-  const std::array<PreparedField, 5> statusFields_;
-  /// Where each step's field is, looked up without a multiplication.
-  const std::array<const PreparedField*, 5> statusFieldOf_;
+  const std::array<typename C::Field, 5> statusFields_;
   /// The line field's blanks.
-  const PreparedField lineField_;
-  /// Whether the console has the places of the status field and of the line
-  /// field with its length (its size never changes): then the fused Console
-  /// operations draw them.
-  const bool statusFits_;
-  const bool lineFits_;
+  const typename C::Field lineField_;
 };
+
+extern template class StatusScreen<GridConsole>;
+extern template class StatusScreen<StreamConsole>;
 
 }  // namespace bw

@@ -10,10 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/byte_copy.h"
+#include "core/bytes.h"
 #include "core/run_error.h"
 #include "files/file_system.h"
-#include "textfile/line_end.h"
 #include "textfile/text_file.h"
 
 namespace bw {
@@ -122,7 +121,7 @@ class TextFiles {
       ++file->linesWritten;
       file->bytesHanded += line.size() + 2;
       char* const at = file->ioBuffer.data() + file->bufferCount;
-      CopyLineBytes(at, line.data(), line.size());
+      std::memcpy(at, line.data(), line.size());
       at[line.size()] = '\r';
       at[line.size() + 1] = '\n';
       file->bufferCount += line.size() + 2;

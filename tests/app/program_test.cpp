@@ -17,11 +17,16 @@
 #include "core/call_site.h"
 #include "core/run_error.h"
 #include "core/termination.h"
+#include "display/cell_grid.h"
 #include "display/display.h"
+#include "fakes/memory_display.h"
 #include "fakes/memory_file_system.h"
 #include "fakes/memory_process.h"
+#include "output/byte_sink.h"
 #include "screen/console.h"
+#include "screen/grid_console.h"
 #include "screen/status_screen.h"
+#include "screen/stream_console.h"
 #include "support/memory_files.h"
 #include "support/report_lines.h"
 #include "textfile/text_files.h"
@@ -65,37 +70,36 @@ std::vector<std::string> Reports(const std::string& bytes, bool prompted) {
 
 using Strings = std::vector<std::string>;
 
-// A display that keeps only what the frame's steps leave on it, and notes the
-// moments that matter for the report's order into the process's event list.
+// The display of the terminal route: what it is handed is shown on a memory
+// display, and the moments that matter for the report's order are noted into
+// the process's event list: the screen shown with the cursor left for bytes
+// that bypass it ("cursor placed": before a report, while the key prompt
+// waits) and the cursor shown at the end.
 class NotingDisplay final : public platform::Display {
  public:
-  NotingDisplay(std::vector<std::string>& events, int columns, int rows)
-      : events_(events), columns_(columns), rows_(rows) {}
-  int Rows() const override { return rows_; }
-  int Columns() const override { return columns_; }
-  CellPosition StartCursor() const override { return {1, 1}; }
-  void WriteCells(int, int, const char*, std::size_t) override {}
-  void ClearRows(int, int) override {}
-  void ScrollUp(int, int) override {}
-  void Bell() override {}
-  void HideCursor() override {}
-  void ShowCursor(CellPosition position) override {
-    shownAt = position;
-    events_.push_back("cursor shown");
+  NotingDisplay(std::vector<std::string>& events, platform::MemoryDisplay& shown) : events_(events), shown_(shown) {}
+  CellPosition StartCursor() const override { return shown_.StartCursor(); }
+  void Present(const platform::CellGrid& grid, CellPosition cursor, platform::CursorMode mode) override {
+    if (mode == platform::CursorMode::kPlaced) {
+      if (beforePlaced) beforePlaced();
+      events_.push_back("cursor placed");
+    } else if (mode == platform::CursorMode::kShown) {
+      events_.push_back("cursor shown");
+    }
+    shown_.Present(grid, cursor, mode);
+    if (mode == platform::CursorMode::kPlaced) placedScreens.push_back(shown_.Screen());
   }
-  void Flush() override {}
-  void Detach(CellPosition position) override {
-    detachedAt = position;
-    events_.push_back("detach");
-  }
+  void Bell() override { shown_.Bell(); }
+  void TakeAsShown(const platform::CellGrid& grid) override { shown_.TakeAsShown(grid); }
 
-  std::optional<CellPosition> shownAt;
-  std::optional<CellPosition> detachedAt;
+  /// Runs before each presentation with the cursor placed.
+  std::function<void()> beforePlaced;
+  /// The screen after each presentation with the cursor placed, in order.
+  std::vector<std::vector<std::string>> placedScreens;
 
  private:
   std::vector<std::string>& events_;
-  int columns_;
-  int rows_;
+  platform::MemoryDisplay& shown_;
 };
 
 // Standard output of the redirected route (or standard error, under the name
@@ -127,22 +131,38 @@ class NotingSink final : public platform::ByteSink {
   std::string name_;
 };
 
+// A clock that never moves: the first frame of a run is due, the others come
+// only where the console presents out of turn (before the report, at the end).
+std::int64_t StillClock() { return 0; }
+
 // One run of the whole program over an in-memory directory, with the console
-// sides and the size of the display chosen by the test.
+// sides chosen by the test. As in the program, the console of the route the
+// output takes, and the pass's loop made for the status screen drawn on it:
+// the display console on a memory display when standard output is the
+// console, the stream console on standard output otherwise.
 struct ProgramRun : testing::MemoryFiles {
-  ProgramRun(bool outputIsConsole, bool inputIsConsole, int columns = 80, int rows = 25)
+  ProgramRun(bool outputIsConsole, bool inputIsConsole)
       : process(outputIsConsole, inputIsConsole),
-        display(process.events, columns, rows),
-        console(display, sink, outputIsConsole) {}
+        display(process.events, shown),
+        gridConsole(display, [] { return StillClock(); }),
+        gridScreen(gridConsole),
+        streamConsole(sink),
+        streamScreen(streamConsole),
+        toDisplay(outputIsConsole) {}
 
   void Files(const std::string& settings, const std::optional<std::string>& list) {
     if (!settings.empty()) fs.AddFile("C:\\BRNDL.CFG", settings);
     if (list) fs.AddFile("C:\\UPLOADS.LST", *list);
   }
 
-  int Go(StatusView* view = nullptr) {
+  Console& ActiveConsole() { return toDisplay ? static_cast<Console&>(gridConsole) : streamConsole; }
+  StatusView& Screen() { return toDisplay ? static_cast<StatusView&>(gridScreen) : streamScreen; }
+
+  // The program's own loop on the status screen of the route.
+  int Go() { return Go(toDisplay ? PassOn(gridScreen) : PassOn(streamScreen)); }
+  int Go(PassRun runPass) {
     ClearTerminationRequest();
-    status = RunProgram({files, console, view != nullptr ? *view : screen, process, sink, errorSink, 0});
+    status = RunProgram({files, ActiveConsole(), std::move(runPass), process, sink, errorSink, 0});
     ClearTerminationRequest();
     return status;
   }
@@ -151,11 +171,15 @@ struct ProgramRun : testing::MemoryFiles {
   bool Waited() const { return std::count(process.events.begin(), process.events.end(), "key wait") > 0; }
 
   MemoryProcess process;
+  platform::MemoryDisplay shown;
   NotingDisplay display;
   NotingSink sink{process.events};
   NotingSink errorSink{process.events, "stderr"};
-  Console console;
-  StatusScreen screen{console};
+  GridConsole gridConsole;
+  StatusScreen<GridConsole> gridScreen;
+  StreamConsole streamConsole;
+  StatusScreen<StreamConsole> streamScreen;
+  bool toDisplay;
   int status = -1;
 };
 
@@ -187,7 +211,7 @@ TEST(ProgramFrame, ReportBytesForAMissingSettingsFile) {
   EXPECT_EQ(Reports(run.process.directOutput, false), Strings{"File not found at 0031"});
   EXPECT_EQ(run.sink.sent, "") << "no frame was drawn";
   EXPECT_FALSE(run.DirSav().has_value());
-  EXPECT_FALSE(run.display.shownAt.has_value()) << "an unused Console is not ended";
+  EXPECT_FALSE(run.shown.ShownAt().has_value()) << "an unused Console is not ended";
 }
 
 // The prompt follows a report only when a person can both see it and answer
@@ -215,10 +239,11 @@ TEST(ProgramFrame, KeyPromptOnlyAfterAFailureWithBothSidesOnTheConsole) {
     } else if (c.prompts) {
       EXPECT_EQ(Reports(run.process.directOutput, true), Strings{"Illegal function call at 0168"});
       // The lines that explain the report come after the prompt and the
-      // ended Console, so that they stand below both.
-      const std::vector<std::string> tail(run.process.events.end() - 7, run.process.events.end());
-      EXPECT_EQ(tail, (std::vector<std::string>{"pause", "key wait", "write", "cursor shown", "stderr write",
-                                                "stderr flush", "break restored"}));
+      // ended Console, so that they stand below both; while the key is
+      // awaited the screen goes on being shown.
+      const std::vector<std::string> tail(run.process.events.end() - 8, run.process.events.end());
+      EXPECT_EQ(tail, (std::vector<std::string>{"pause", "key wait", "cursor placed", "write", "cursor shown",
+                                                "stderr write", "stderr flush", "break restored"}));
     } else {
       EXPECT_EQ(Reports(run.process.directOutput, false), Strings{"Illegal function call at 0168"});
     }
@@ -321,13 +346,13 @@ TEST(ProgramFrame, EveryEndRestoresAndGivesItsStatus) {
     if (c.diskFull) {
       run.fs.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
     }
-    InterveningView view(run.screen, 2, c.atSecondLine);
-    EXPECT_EQ(run.Go(&view), c.status);
+    InterveningView view(run.Screen(), 2, c.atSecondLine);
+    EXPECT_EQ(run.Go(PassOn(view)), c.status);
     ASSERT_FALSE(run.process.events.empty());
     EXPECT_EQ(run.process.events.front(), "break off");
     EXPECT_EQ(run.process.events.back(), "break restored");
     EXPECT_FALSE(run.process.BreakCheckingIsOff());
-    EXPECT_EQ(run.display.shownAt.has_value(), c.consoleUsed);
+    EXPECT_EQ(run.shown.ShownAt().has_value(), c.consoleUsed);
     EXPECT_EQ(run.fs.OpenHandleCount(), 0u);
   }
 }
@@ -335,8 +360,8 @@ TEST(ProgramFrame, EveryEndRestoresAndGivesItsStatus) {
 TEST(ProgramFrame, OutOfMemoryIsReportedAsOutOfStringSpace) {
   ProgramRun run(false, false);
   run.Files(Settings("32"), Crlf({"ENTRY.ZIP", "OTHER.ZIP"}));
-  InterveningView view(run.screen, 2, [] { throw std::bad_alloc(); });
-  EXPECT_EQ(run.Go(&view), 14);
+  InterveningView view(run.Screen(), 2, [] { throw std::bad_alloc(); });
+  EXPECT_EQ(run.Go(PassOn(view)), 14);
   EXPECT_TRUE(run.process.directOutput.starts_with("\r\nOut of string space in module BRNDLW1  at address "))
       << run.process.directOutput;
   EXPECT_EQ(run.DirSav(), Crlf({"ENTRY.ZIP"}));
@@ -368,8 +393,8 @@ TEST(ProgramFrame, InternalErrorEndsCleanlyWithOneLineOnStandardError) {
     if (c.diskFull) {
       run.fs.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
     }
-    InterveningView view(run.screen, 2, c.fault);
-    EXPECT_EQ(run.Go(&view), 1);
+    InterveningView view(run.Screen(), 2, c.fault);
+    EXPECT_EQ(run.Go(PassOn(view)), 1);
     EXPECT_EQ(run.errorSink.sent, "brindlewheat: internal error: " + c.what + "\n");
     EXPECT_EQ(run.fs.OpenHandleCount(), 0u);
     if (c.diskFull) {
@@ -384,8 +409,16 @@ TEST(ProgramFrame, InternalErrorEndsCleanlyWithOneLineOnStandardError) {
       EXPECT_EQ(run.process.directOutput, "") << "no report";
     }
     EXPECT_EQ(run.sink.sent.find("BRNDLW1"), std::string::npos) << run.sink.sent;
+    for (const std::string& row : run.shown.Screen()) EXPECT_EQ(row.find("BRNDLW1"), std::string::npos) << row;
     EXPECT_FALSE(run.Waited());
-    EXPECT_TRUE(run.display.shownAt.has_value()) << "the Console is ended";
+    // The Console is ended: the display's cursor shown again, or the
+    // buffered standard output sent.
+    if (c.console) {
+      EXPECT_TRUE(run.shown.ShownAt().has_value());
+    } else {
+      EXPECT_NE(run.sink.sent.find("Brindlewheat v1.0"), std::string::npos) << run.sink.sent;
+      EXPECT_EQ(run.sink.pending, "");
+    }
     // The line comes after the Console's last output and before break
     // checking is back, as the last thing of the run.
     const std::vector<std::string>& events = run.process.events;
@@ -401,8 +434,8 @@ TEST(ProgramFrame, InternalErrorEndsCleanlyWithOneLineOnStandardError) {
 TEST(ProgramFrame, TerminationEndsBetweenLinesWithoutReportOrPrompt) {
   ProgramRun run(true, true);
   run.Files(Settings("32"), Crlf({"ONE.ZIP", "TWO.ZIP", "THREE.ZIP", "FOUR.ZIP"}));
-  InterveningView view(run.screen, 2, [] { RequestTermination(SIGTERM); });
-  EXPECT_EQ(run.Go(&view), 128 + SIGTERM);
+  InterveningView view(run.Screen(), 2, [] { RequestTermination(SIGTERM); });
+  EXPECT_EQ(run.Go(PassOn(view)), 128 + SIGTERM);
   EXPECT_EQ(run.DirSav(), Crlf({"ONE.ZIP", "TWO.ZIP"}));
   EXPECT_EQ(run.process.directOutput, "");
   EXPECT_FALSE(run.Waited());
@@ -445,12 +478,117 @@ TEST(ProgramFrame, ARequestBeforeTheSummaryWinsAndOneAfterItDoesNot) {
     ClearTerminationRequest();
     ProgramRun run(true, true);
     run.Files(Settings("32"), Crlf({"ONE.ZIP", "TWO.ZIP"}));
-    LateView view(run.screen, c.afterSummary);
-    EXPECT_EQ(run.Go(&view), c.status);
+    LateView view(run.Screen(), c.afterSummary);
+    EXPECT_EQ(run.Go(PassOn(view)), c.status);
     EXPECT_EQ(view.summaries_, c.afterSummary ? 1 : 0);
     EXPECT_EQ(run.DirSav(), Crlf({"ONE.ZIP", "TWO.ZIP"}));
     EXPECT_FALSE(run.Waited());
     ClearTerminationRequest();
+  }
+}
+
+// A request to terminate during the run ends it as a normal end leaves the
+// terminal: the cursor shown at column 1 of row 16, below the summary's row,
+// where the shell's next line then stands, wherever the pass had left the
+// Console's cursor and whichever signal it was.
+TEST(ProgramFrame, AStopDuringTheRunLeavesTheCursorOnRow16) {
+  // Passes every call on, and asks to terminate right after the line `at`
+  // is shown (the empty line: the one shown after the files are closed).
+  class StoppingView final : public StatusView {
+   public:
+    StoppingView(StatusView& inner, std::string at, int signal) : inner_(inner), at_(std::move(at)), signal_(signal) {}
+    void ShowFrame() override { inner_.ShowFrame(); }
+    void ShowStatus(Step step) override { inner_.ShowStatus(step); }
+    void ShowLine(float length, std::string_view line) override {
+      inner_.ShowLine(length, line);
+      if (line == at_) RequestTermination(signal_);
+    }
+    void ShowDeleted(float deleted) override { inner_.ShowDeleted(deleted); }
+    void ShowSummary(float read, float deleted) override { inner_.ShowSummary(read, deleted); }
+
+   private:
+    StatusView& inner_;
+    std::string at_;
+    int signal_;
+  };
+  const std::string longEntry = "LONG.ZIP " + std::string(1400, 'X');
+  struct Case {
+    const char* name;
+    std::string at;
+    int signal;
+  };
+  const Case cases[] = {
+      {"SIGTERM at the first line", "ONE.ZIP", SIGTERM},
+      {"SIGHUP at the second line", "TWO.ZIP", kHangUp},
+      {"SIGTERM after a line that scrolled the screen", longEntry, SIGTERM},
+      {"SIGHUP after the files were closed", "", kHangUp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run(true, true);
+    run.Files(Settings("32"), Crlf({"ONE.ZIP", "TWO.ZIP", longEntry, "LAST.ZIP"}));
+    StoppingView view(run.Screen(), c.at, c.signal);
+    EXPECT_EQ(run.Go(PassOn(view)), 128 + c.signal);
+    EXPECT_EQ(run.shown.ShownAt(), (CellPosition{16, 1}));
+    EXPECT_FALSE(run.shown.CursorHidden());
+    EXPECT_EQ(run.shown.Row(15).find("lines read"), std::string::npos) << "no summary: " << run.shown.Row(15);
+    EXPECT_EQ(run.process.directOutput, "");
+    EXPECT_FALSE(run.Waited());
+  }
+}
+
+// The report and the key prompt bypass the Console, and their bytes are kept
+// in its grid where the terminal shows them: when the screen is painted anew
+// while the key is awaited (after a continue, over whatever the shell wrote),
+// each report line is still whole on the row it was written to, over what the
+// row showed before (the line field's row keeps the tail of a longer line).
+TEST(ProgramFrame, TheReportStaysOnTheScreenWhileTheKeyIsAwaited) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    bool diskFull;
+    std::vector<int> rows;  // the rows of the report lines and of the prompt
+  };
+  const Case cases[] = {
+      // After ShowStatus "Checking" the cursor is at row 7: the report takes row 8.
+      {"one report", {"ENTRY.ZIP", kFilesLine}, false, {8, 10}},
+      {"a second report while closing", {"ENTRY.ZIP", "OTHER.ZIP", kFilesLine, "LATER.ZIP"}, true, {8, 10, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run(true, true);
+    run.Files(Settings("0"), Crlf(c.lines));
+    if (c.diskFull) {
+      run.fs.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
+    }
+    // The shell wrote over the rows of the report meanwhile.
+    run.display.beforePlaced = [&run] {
+      if (!run.Waited()) return;
+      for (int row = 7; row <= 14; ++row) run.shown.SetRow(row, std::string(80, '$'));
+    };
+    EXPECT_NE(run.Go(), 0);
+    ASSERT_TRUE(run.Waited());
+    ASSERT_EQ(run.process.events.back(), "break restored");
+    const auto wait = std::find(run.process.events.begin(), run.process.events.end(), "key wait");
+    ASSERT_EQ(std::count(wait, run.process.events.end(), "cursor placed"), 1) << "one repaint during the wait";
+    const std::vector<std::string>& atTheWait = run.display.placedScreens.back();
+    // The lines written straight to standard output: the reports, then the prompt.
+    std::vector<std::string> written;
+    std::string_view rest = run.process.directOutput;
+    for (std::size_t end = rest.find("\r\n"); end != std::string_view::npos; end = rest.find("\r\n")) {
+      if (end != 0) written.emplace_back(rest.substr(0, end));
+      rest.remove_prefix(end + 2);
+    }
+    ASSERT_EQ(written.size(), c.rows.size()) << run.process.directOutput;
+    EXPECT_EQ(written.back(), "Hit any key to return to system");
+    // Each line is written over what its row showed: the rest of the row stays.
+    const std::vector<std::string>& before = run.display.placedScreens.front();
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      const auto row = static_cast<std::size_t>(c.rows[i] - 1);
+      const std::string want = written[i] + before[row].substr(written[i].size());
+      EXPECT_EQ(atTheWait[row], want) << "row " << c.rows[i];
+      EXPECT_EQ(run.shown.Row(c.rows[i]), want) << "row " << c.rows[i] << " at the end";
+    }
   }
 }
 
@@ -464,7 +602,8 @@ TEST(ProgramFrame, SignalDuringTheKeyWaitEndsWithItsStatus) {
 }
 
 // The report bypasses the Console only after the Console has sent what it
-// holds: the buffered standard output, or the pending frame with the cursor.
+// holds: the buffered standard output, or the screen as drawn with the cursor
+// left where the report goes.
 TEST(ProgramFrame, ConsoleIsFlushedBeforeTheReport) {
   for (const bool outputIsConsole : {false, true}) {
     SCOPED_TRACE(outputIsConsole ? "terminal" : "redirected");
@@ -476,7 +615,10 @@ TEST(ProgramFrame, ConsoleIsFlushedBeforeTheReport) {
     ASSERT_NE(write, events.end());
     const std::vector<std::string> before(events.begin(), write);
     if (outputIsConsole) {
-      EXPECT_NE(std::find(before.begin(), before.end(), "detach"), before.end());
+      EXPECT_NE(std::find(before.begin(), before.end(), "cursor placed"), before.end());
+      ASSERT_FALSE(run.display.placedScreens.empty());
+      EXPECT_EQ(run.display.placedScreens.front()[5].substr(1, 16), "Action: Checking")
+          << "the screen as drawn last is on show at the report";
     } else {
       // Whatever was handed to standard output has been sent before the report.
       const auto lastWrite = std::find(before.rbegin(), before.rend(), "sink write");
@@ -686,8 +828,9 @@ TEST(ProgramFrame, ConsoleCursorFollowsTheReportsLineEnds) {
       run.fs.InjectFault("C:\\DIR.SAV", platform::MemoryOperation::kWrite, {platform::FileFailure::kNoSpace});
     }
     EXPECT_NE(run.Go(), 0);
-    EXPECT_EQ(run.display.detachedAt, c.detached);
-    EXPECT_EQ(run.display.shownAt, c.shown);
+    ASSERT_FALSE(run.shown.Placements().empty());
+    EXPECT_EQ(run.shown.Placements().front(), c.detached) << "where the report starts";
+    EXPECT_EQ(run.shown.ShownAt(), c.shown);
   }
 }
 
@@ -714,8 +857,6 @@ TEST(ReportOffset, EveryCallARunCanFailAtIsNamedInTheReport) {
     std::optional<std::string> list;
     std::function<void(MemoryFileSystem&)> setUp;  // none when empty
     std::string report;                            // "<message> at <offset>"
-    int columns = 80;
-    int rows = 25;
   };
   const Case cases[] = {
       {"settings file missing", "", oneEntry, nullptr, "File not found at 0031"},
@@ -747,20 +888,10 @@ TEST(ReportOffset, EveryCallARunCanFailAtIsNamedInTheReport) {
        "Path/File access error at 0226"},
       {"disk full at the last block of DIR.SAV, as it closes", Settings("32"), oneEntry,
        inject("C:\\DIR.SAV", MemoryOperation::kWrite, FileFailure::kNoSpace), "Disk full at 0232"},
-      // The screen laid out for 80 by 25 on smaller consoles: the first
-      // placement that leaves the screen fails.
-      {"2 rows: the title", Settings("32"), oneEntry, nullptr, "Illegal function call at 0272", 80, 2},
-      {"3 rows: the credit", Settings("32"), oneEntry, nullptr, "Illegal function call at 0292", 80, 3},
-      {"5 rows: the Action label", Settings("32"), oneEntry, nullptr, "Illegal function call at 02B2", 80, 5},
-      {"40 columns: the Found label", Settings("32"), oneEntry, nullptr, "Illegal function call at 02F2", 40, 25},
-      {"7 rows: the line", Settings("32"), oneEntry, nullptr, "Illegal function call at 0372", 80, 7},
-      {"66 columns: the count of lines left out", Settings("32", "F"), marked, nullptr, "Illegal function call at 03E0",
-       66, 25},
-      {"14 rows: the summary", Settings("32"), oneEntry, nullptr, "Illegal function call at 040E", 80, 14},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProgramRun run(true, false, c.columns, c.rows);
+    ProgramRun run(true, false);
     run.Files(c.settings, c.list);
     if (c.setUp) c.setUp(run.fs);
     EXPECT_NE(run.Go(), 0);
@@ -769,41 +900,44 @@ TEST(ReportOffset, EveryCallARunCanFailAtIsNamedInTheReport) {
 }
 
 // The calls that no run can make fail: printing on the screen raises nothing,
-// and each of these placements lies on a row and a column that an earlier one
-// has already reached. Their offsets are fixed all the same, and a failure
-// while one is under way is reported with it.
+// and the placements lie on the screen, which is always 80 by 25. Their
+// offsets are fixed all the same, and a failure while one is under way is
+// reported with it, on either route.
 TEST(ReportOffset, CallsNoRunCanFailAtKeepTheirOffsets) {
   struct Case {
     CallSite site;
     const char* offset;
   };
   const Case cases[] = {
-      {CallSite::kFrameClear, "0263"},         {CallSite::kFrameTitlePrint, "0283"},
-      {CallSite::kFrameCreditPrint, "02A3"},   {CallSite::kFrameActionPrint, "02C3"},
-      {CallSite::kFrameLengthMove, "02D2"},    {CallSite::kFrameLengthPrint, "02E3"},
-      {CallSite::kFrameFoundPrint, "0303"},    {CallSite::kStatusBlankMove, "0322"},
-      {CallSite::kStatusBlankPrint, "0333"},   {CallSite::kStatusWordMove, "0342"},
-      {CallSite::kStatusWordPrint, "0353"},    {CallSite::kLineBlankPrint, "0383"},
-      {CallSite::kLineLengthMove, "0392"},     {CallSite::kLineLengthPrint, "03A1"},
-      {CallSite::kLineTextMove, "03B0"},       {CallSite::kLineTextPrint, "03C1"},
-      {CallSite::kDeletedPrint, "03EF"},       {CallSite::kSummaryReadPrint, "041D"},
-      {CallSite::kSummaryMiddlePrint, "042E"}, {CallSite::kSummaryDeletedPrint, "043D"},
-      {CallSite::kSummaryEndPrint, "044E"},
+      {CallSite::kFrameClear, "0263"},          {CallSite::kFrameTitleMove, "0272"},
+      {CallSite::kFrameTitlePrint, "0283"},     {CallSite::kFrameCreditMove, "0292"},
+      {CallSite::kFrameCreditPrint, "02A3"},    {CallSite::kFrameActionMove, "02B2"},
+      {CallSite::kFrameActionPrint, "02C3"},    {CallSite::kFrameLengthMove, "02D2"},
+      {CallSite::kFrameLengthPrint, "02E3"},    {CallSite::kFrameFoundMove, "02F2"},
+      {CallSite::kFrameFoundPrint, "0303"},     {CallSite::kStatusBlankMove, "0322"},
+      {CallSite::kStatusBlankPrint, "0333"},    {CallSite::kStatusWordMove, "0342"},
+      {CallSite::kStatusWordPrint, "0353"},     {CallSite::kLineBlankMove, "0372"},
+      {CallSite::kLineBlankPrint, "0383"},      {CallSite::kLineLengthMove, "0392"},
+      {CallSite::kLineLengthPrint, "03A1"},     {CallSite::kLineTextMove, "03B0"},
+      {CallSite::kLineTextPrint, "03C1"},       {CallSite::kDeletedMove, "03E0"},
+      {CallSite::kDeletedPrint, "03EF"},        {CallSite::kSummaryMove, "040E"},
+      {CallSite::kSummaryReadPrint, "041D"},    {CallSite::kSummaryMiddlePrint, "042E"},
+      {CallSite::kSummaryDeletedPrint, "043D"}, {CallSite::kSummaryEndPrint, "044E"},
   };
-  std::vector<std::string> events;
-  NotingDisplay display(events, 80, 25);
-  NotingSink sink(events);
-  Console console(display, sink, true);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.offset);
-    NoteCall(c.site);
-    std::string report;
-    try {
-      console.MoveCursor(0, 0);
-    } catch (const RunError& error) {
-      report = FatalReport(error);
+  for (const bool toDisplay : {true, false}) {
+    SCOPED_TRACE(toDisplay ? "display" : "redirected");
+    ProgramRun run(toDisplay, false);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.offset);
+      NoteCall(c.site);
+      std::string report;
+      try {
+        run.ActiveConsole().MoveCursor(0, 0);
+      } catch (const RunError& error) {
+        report = FatalReport(error);
+      }
+      EXPECT_EQ(Reports(report, false), Strings{"Illegal function call at " + std::string(c.offset)});
     }
-    EXPECT_EQ(Reports(report, false), Strings{"Illegal function call at " + std::string(c.offset)});
   }
   NoteCall(CallSite::kNone);
 }

@@ -160,6 +160,8 @@ bool TmuxPane::DeadLineShown() {
   return visible.size() == static_cast<std::size_t>(rows_) && visible.back().rfind("Pane is dead", 0) == 0;
 }
 
+std::vector<std::string> TmuxPane::Visible() { return Lines(Run({"capture-pane", "-p", "-t", kTarget}).output); }
+
 std::vector<std::string> TmuxPane::Screen() {
   // When the command ends, tmux takes a new line at the bottom of the window
   // and writes "Pane is dead" there: the screen the command left has moved up

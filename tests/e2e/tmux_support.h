@@ -36,6 +36,9 @@ class TmuxPane {
   /// without its trailing blanks. Empty, with the reason in Error(), when the
   /// screen cannot be read back.
   std::vector<std::string> Screen();
+  /// The rows the window shows now, while the command may still run, top to
+  /// bottom, each without its trailing blanks.
+  std::vector<std::string> Visible();
   const std::string& Error() const { return error_; }
 
  private:

@@ -46,10 +46,12 @@ struct TerminalRun {
 // Runs the program on a pseudo-terminal of `size` (standard input /dev/null,
 // so no key is awaited, standard error into a file); when `resizeTo` is given,
 // the list comes through a named pipe: its first `resizeAfter` bytes, then,
-// once the run has taken them and waits for more, the terminal takes the new
-// size and the rest of the list follows.
+// once the run has taken them, shown the screen with `shownFirst` on it and
+// waits for more, the terminal takes the new size and the rest of the list
+// follows.
 TerminalRun RunOnTerminal(const std::string& settings, const std::string& list, Size size,
-                          std::optional<Size> resizeTo = std::nullopt, std::size_t resizeAfter = 0) {
+                          std::optional<Size> resizeTo = std::nullopt, std::size_t resizeAfter = 0,
+                          const std::string& shownFirst = "") {
   TempDir dir;
   WriteFile(dir / "BRNDL.CFG", settings);
   if (resizeTo) {
@@ -96,7 +98,7 @@ TerminalRun RunOnTerminal(const std::string& settings, const std::string& list, 
       kill(child, SIGKILL);
       break;
     }
-    if (!resized && unread() == 0) {
+    if (!resized && unread() == 0 && run.sent.find(shownFirst) != std::string::npos) {
       winsize next{};
       next.ws_row = static_cast<unsigned short>(resizeTo->rows);
       next.ws_col = static_cast<unsigned short>(resizeTo->columns);
@@ -147,8 +149,20 @@ struct SizeCase {
   const char* name;
   Size size;
   std::optional<Size> resizeTo;
-  bool showsAll;  // every drawn cell visible: no note on standard error
+  // The note on standard error after a normal end; empty when every drawn
+  // cell was visible all the time.
+  std::string note;
 };
+
+// The part of the note that tells what happened: which size hid cells, and
+// whether that held at the end or only for part of the run.
+std::string HiddenAtTheEnd(const char* size) {
+  return std::string("brindlewheat: a terminal of ") + size + " showed only part of the status screen; one of ";
+}
+std::string HiddenForPartOfTheRun(const char* size) {
+  return std::string("brindlewheat: for part of the run the terminal was ") + size +
+         " and showed only part of the status screen; at the end it showed all of it\n";
+}
 
 // The same run on each terminal of `cases` leaves the same DIR.SAV, status and
 // report line as on 80 by 25; the terminal shows the top-left part of the 80
@@ -167,8 +181,9 @@ void ExpectTheRunOf80x25(const std::vector<SizeCase>& cases) {
     EXPECT_EQ(reference.status, fails ? 5 : 0);
     for (const SizeCase& c : cases) {
       SCOPED_TRACE(c.name);
-      // A resize comes while the run waits after its first line.
-      const TerminalRun run = RunOnTerminal(Settings(column), list, c.size, c.resizeTo, resizeAfter);
+      // A resize comes while the run waits after its first line, once the
+      // screen with that line has been shown at the first size.
+      const TerminalRun run = RunOnTerminal(Settings(column), list, c.size, c.resizeTo, resizeAfter, "PKZ204G.EXE");
       ASSERT_TRUE(run.ended) << "status " << run.status;
       EXPECT_EQ(run.status, reference.status);
       EXPECT_EQ(run.dirSav, reference.dirSav);
@@ -182,8 +197,11 @@ void ExpectTheRunOf80x25(const std::vector<SizeCase>& cases) {
       }
       // After a failure standard error explains the failure only: its report
       // is on the terminal whatever its size.
-      EXPECT_EQ(run.note.find("showed only part of the status screen") == std::string::npos, c.showsAll || fails)
+      EXPECT_EQ(run.note.find("showed only part of the status screen") == std::string::npos, c.note.empty() || fails)
           << run.note;
+      if (!fails && !c.note.empty()) {
+        EXPECT_NE(run.note.find(c.note), std::string::npos) << run.note;
+      }
       if (fails) {
         // The report is on the terminal, whatever its size: the rows run together.
         std::string shown;
@@ -207,17 +225,20 @@ void ExpectTheRunOf80x25(const std::vector<SizeCase>& cases) {
 }
 
 TEST(WindowSize, EveryTerminalSizeGivesTheRunOf80x25) {
-  ExpectTheRunOf80x25({{"40x10", {10, 40}, std::nullopt, false},
-                       {"60x20", {20, 60}, std::nullopt, false},
-                       {"80x24", {24, 80}, std::nullopt, true},
-                       {"80x25", {25, 80}, std::nullopt, true},
-                       {"132x43", {43, 132}, std::nullopt, true}});
+  ExpectTheRunOf80x25({{"40x10", {10, 40}, std::nullopt, HiddenAtTheEnd("40x10")},
+                       {"60x20", {20, 60}, std::nullopt, HiddenAtTheEnd("60x20")},
+                       {"80x24", {24, 80}, std::nullopt, ""},
+                       {"80x25", {25, 80}, std::nullopt, ""},
+                       {"132x43", {43, 132}, std::nullopt, ""}});
 }
 
-// The terminal shrinks while the run waits after its first line: the next
-// frame paints the whole screen again for the new size.
+// The terminal shrinks, or grows back, while the run waits after its first
+// line: the next frame paints the whole screen again for the new size. The
+// note says whether cells were still hidden at the end or only for part of
+// the run.
 TEST(WindowSize, AResizeDuringTheRunIsFollowed) {
-  ExpectTheRunOf80x25({{"80x25 resized to 60x20", {25, 80}, Size{20, 60}, false}});
+  ExpectTheRunOf80x25({{"80x25 resized to 60x20", {25, 80}, Size{20, 60}, HiddenAtTheEnd("60x20")},
+                       {"60x20 resized to 80x25", {20, 60}, Size{25, 80}, HiddenForPartOfTheRun("60x20")}});
 }
 
 }  // namespace

@@ -244,7 +244,7 @@ TEST(HostProcess, KeyWaitGainingTheForegroundTakesOneKeyWithoutEcho) {
       char byte = 0;
       [[maybe_unused]] const ssize_t heard = read(go[0], &byte, 1);
       Say(channel, "waiting " + std::to_string(getpid()));
-      process->WaitForKey();
+      process->WaitForKey({});
       Say(channel, "key taken, " + ModesNow());
       process->RestoreBreakChecking();
       Say(channel, "after: " + ModesNow());
@@ -302,7 +302,7 @@ TEST(HostProcess, KeyWaitTakesOneWholeKeyAfterDroppingWaitingOnes) {
     pollfd typed{0, POLLIN, 0};
     poll(&typed, 1, kPatienceMs);  // the early keys have arrived
     Say(channel, "waiting");
-    process->WaitForKey();
+    process->WaitForKey({});
     pollfd left{0, POLLIN, 0};
     Say(channel, poll(&left, 1, 0) == 0 ? "nothing left" : "bytes left");
     char next = 0;
@@ -325,7 +325,7 @@ TEST(HostProcess, RequestToTerminateEndsTheKeyWait) {
     auto process = MakeHostProcess();
     process->SwitchBreakCheckingOff();
     Say(channel, "waiting");
-    process->WaitForKey();
+    process->WaitForKey({});
     Say(channel, "ended by " + std::to_string(PendingTermination()));
     process->RestoreBreakChecking();
   });

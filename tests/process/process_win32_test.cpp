@@ -78,7 +78,7 @@ TEST_F(HostProcessOnConsoleTest, KeyWaitDiscardsWaitingKeysAndTakesOnePress) {
     typed = true;
     Type(input_, Key('X', L'x', true));
   });
-  process->WaitForKey();
+  process->WaitForKey({});
   EXPECT_TRUE(typed) << "the wait ended on a key that was waiting, or on the shift key";
   typist.join();
   DWORD left = 1;

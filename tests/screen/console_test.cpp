@@ -2,10 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/call_site.h"
+#include "core/host_events.h"
+#include "core/run_error.h"
+#include "display/frame_pacer.h"
 #include "fakes/memory_display.h"
+#include "screen/grid_console.h"
+#include "screen/number_text.h"
+#include "screen/stream_console.h"
 #include "support/run_error_code.h"
 #include "support/screen_support.h"
 
@@ -14,35 +24,13 @@ namespace {
 
 using platform::CellPosition;
 using platform::MemoryByteSink;
-using platform::MemoryDisplay;
 using testing::BlankScreen;
 using testing::CursorOf;
+using testing::OnGrid;
+using testing::OnStream;
 using testing::Padded;
 using testing::Put;
 using testing::RunErrorCode;
-
-// A Console on the display route over an in-memory display.
-struct OnDisplay {
-  explicit OnDisplay(int columns = 80, int rows = 25, CellPosition start = {}) : display(columns, rows, start) {}
-  MemoryDisplay display;
-  MemoryByteSink sink;
-  Console console{display, sink, true};
-};
-
-// Rows of '.' so that written blanks show.
-void FillWithDots(MemoryDisplay& display) {
-  for (int row = 1; row <= display.Rows(); ++row) display.SetRow(row, std::string(80, '.'));
-}
-
-// Every row named by its number ("row01..."), to follow scrolling.
-std::vector<std::string> NumberRows(MemoryDisplay& display) {
-  std::vector<std::string> rows;
-  for (int row = 1; row <= display.Rows(); ++row) {
-    rows.push_back(Padded("row" + std::to_string(row)));
-    display.SetRow(row, rows.back());
-  }
-  return rows;
-}
 
 std::string Letters(std::size_t count) {
   std::string text;
@@ -50,7 +38,49 @@ std::string Letters(std::size_t count) {
   return text;
 }
 
-TEST(Console, FitRuleAndWrapping) {
+// Every row named by its number ("row1", ...), so that a scroll shows.
+std::vector<std::string> NumberedRows() {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= Console::kRows; ++row) rows.push_back(Padded("row" + std::to_string(row)));
+  return rows;
+}
+
+// Rows of '.', so that written blanks show.
+std::vector<std::string> DotRows() { return std::vector<std::string>(Console::kRows, std::string(80, '.')); }
+
+// Draws `rows` on the cleared screen through the console, so that the cells
+// are the program's own: a scroll moves them.
+void Draw(GridConsole& console, const std::vector<std::string>& rows) {
+  console.ClearScreen();
+  for (int row = 1; row <= Console::kRows; ++row) {
+    console.MoveCursor(row, 1);
+    console.PrintText(rows[static_cast<std::size_t>(row - 1)], false);
+  }
+}
+
+// `rows` after the scrolling region, rows 1 to 24, moved up `count` times.
+std::vector<std::string> Scrolled(std::vector<std::string> rows, int count) {
+  for (int i = 0; i < count; ++i) {
+    rows.erase(rows.begin());
+    rows.insert(rows.begin() + (Console::kRegionBottom - 1), Padded(""));
+  }
+  return rows;
+}
+
+// The RunError that `action` raised, if any.
+template <typename Action>
+std::optional<RunError> Raised(Action action) {
+  try {
+    action();
+  } catch (const RunError& error) {
+    return error;
+  }
+  return std::nullopt;
+}
+
+// --- The display route: the rules act on the cells the screen shows. ---
+
+TEST(GridConsole, FitRuleAndWrapping) {
   struct Placement {
     int row, column;
     std::string text;
@@ -90,61 +120,68 @@ TEST(Console, FitRuleAndWrapping) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OnDisplay s;
+    OnGrid s;
+    const auto rows = NumberedRows();
+    Draw(s.console, rows);
     s.console.MoveCursor(c.row, c.column);
     s.console.PrintText(c.text, c.endLine);
-    auto expected = BlankScreen();
+    auto expected = rows;
     for (const Placement& p : c.cells) Put(expected, p.row, p.column, p.text);
-    EXPECT_EQ(s.display.Screen(), expected);
-    EXPECT_EQ(s.display.Scrolls(), 0);
-    EXPECT_EQ(CursorOf(s.console, s.display), c.cursor);
+    // Every other row where it was: nothing scrolled.
+    EXPECT_EQ(s.Shown(), expected);
+    EXPECT_EQ(CursorOf(s.console), c.cursor);
   }
 }
 
-TEST(Console, FullRowWrapsOnlyWhenTheNextByteComes) {
+TEST(GridConsole, FullRowWrapsOnlyWhenTheNextByteComes) {
+  const auto rows = NumberedRows();
   {
     SCOPED_TRACE("80 bytes on row 24, then one more");
-    OnDisplay s;
-    auto rows = NumberRows(s.display);
+    OnGrid s;
+    Draw(s.console, rows);
     s.console.MoveCursor(24, 1);
     s.console.PrintText(Letters(80), false);
-    EXPECT_EQ(s.display.Scrolls(), 0);
-    EXPECT_EQ(s.display.Row(24), Letters(80));
+    auto expected = rows;
+    Put(expected, 24, 1, Letters(80));
+    EXPECT_EQ(s.Shown(), expected);
     s.console.PrintText("Z", false);
     // Rows 1 to 24 moved up; row 25 stayed.
-    std::vector<std::string> expected(rows.begin() + 1, rows.begin() + 23);
-    expected.push_back(Letters(80));
-    expected.push_back(Padded("Z"));
-    expected.push_back(rows[24]);
-    EXPECT_EQ(s.display.Screen(), expected);
-    EXPECT_EQ(s.display.Scrolls(), 1);
-    EXPECT_EQ(CursorOf(s.console, s.display), (CellPosition{24, 2}));
+    expected = Scrolled(expected, 1);
+    Put(expected, 24, 1, "Z");
+    EXPECT_EQ(s.Shown(), expected);
+    EXPECT_EQ(CursorOf(s.console), (CellPosition{24, 2}));
   }
   {
     SCOPED_TRACE("80 bytes on row 24, then MoveCursor");
-    OnDisplay s;
+    OnGrid s;
+    Draw(s.console, rows);
     s.console.MoveCursor(24, 1);
     s.console.PrintText(Letters(80), false);
     s.console.MoveCursor(10, 5);
     s.console.PrintText("Z", false);
-    EXPECT_EQ(s.display.Scrolls(), 0);
-    EXPECT_EQ(s.display.Row(24), Letters(80));
-    EXPECT_EQ(s.display.Row(10), Padded("    Z"));
+    auto expected = rows;
+    Put(expected, 24, 1, Letters(80));
+    Put(expected, 10, 5, "Z");
+    EXPECT_EQ(s.Shown(), expected);
   }
   {
     SCOPED_TRACE("text running past row 24 scrolls once per new row");
-    OnDisplay s;
+    OnGrid s;
+    Draw(s.console, rows);
     s.console.MoveCursor(24, 1);
-    s.console.PrintText(Letters(200), false);
-    EXPECT_EQ(s.display.Scrolls(), 2);
-    EXPECT_EQ(s.display.Row(22), Letters(80));
-    EXPECT_EQ(s.display.Row(23), Letters(200).substr(80, 80));
-    EXPECT_EQ(s.display.Row(24), Padded(Letters(200).substr(160)));
-    EXPECT_EQ(s.display.Row(25), Padded(""));
+    const std::string text = Letters(200);
+    s.console.PrintText(text, false);
+    auto expected = Scrolled(rows, 2);
+    Put(expected, 22, 1, text.substr(0, 80));
+    Put(expected, 23, 1, text.substr(80, 80));
+    Put(expected, 24, 1, text.substr(160));
+    EXPECT_EQ(s.Shown(), expected);
+    EXPECT_EQ(CursorOf(s.console), (CellPosition{24, 41}));
   }
 }
 
-TEST(Console, NewLineAtTheBottom) {
+TEST(GridConsole, NewLineAtTheBottom) {
+  const auto rows = NumberedRows();
   struct Case {
     const char* name;
     int row;
@@ -154,28 +191,28 @@ TEST(Console, NewLineAtTheBottom) {
   for (const Case& c : {Case{"row 23 goes to row 24", 23, 0, {24, 1}}, Case{"row 24 scrolls", 24, 1, {24, 1}},
                         Case{"row 25 scrolls the region and goes to row 24", 25, 1, {24, 1}}}) {
     SCOPED_TRACE(c.name);
-    OnDisplay s;
-    auto rows = NumberRows(s.display);
+    OnGrid s;
+    Draw(s.console, rows);
     s.console.MoveCursor(c.row, 5);
     s.console.PrintText("", true);
-    EXPECT_EQ(s.display.Scrolls(), c.scrolls);
-    EXPECT_EQ(s.display.Row(25), rows[24]);
-    EXPECT_EQ(s.display.Row(24), c.scrolls == 0 ? rows[23] : Padded(""));
-    EXPECT_EQ(s.display.Row(1), rows[c.scrolls]);
-    EXPECT_EQ(CursorOf(s.console, s.display), c.cursor);
+    EXPECT_EQ(s.Shown(), Scrolled(rows, c.scrolls));
+    EXPECT_EQ(CursorOf(s.console), c.cursor);
   }
   {
     SCOPED_TRACE("a full row 25 wraps into the region");
-    OnDisplay s;
+    OnGrid s;
+    Draw(s.console, rows);
     s.console.MoveCursor(25, 1);
     s.console.PrintText(Letters(81), false);
-    EXPECT_EQ(s.display.Row(25), Letters(80));
-    EXPECT_EQ(s.display.Row(24), Padded(Letters(81).substr(80)));
-    EXPECT_EQ(s.display.Scrolls(), 1);
+    auto expected = Scrolled(rows, 1);
+    Put(expected, 25, 1, Letters(80));
+    Put(expected, 24, 1, Letters(81).substr(80));
+    EXPECT_EQ(s.Shown(), expected);
+    EXPECT_EQ(CursorOf(s.console), (CellPosition{24, 2}));
   }
 }
 
-TEST(Console, Tabs) {
+TEST(GridConsole, Tabs) {
   struct Case {
     const char* name;
     std::string before;  // printed from (10, 1) in the same text as the tab
@@ -186,67 +223,72 @@ TEST(Console, Tabs) {
   const std::vector<Case> cases = {
       {"column 1 to 9", "", 1, "        @" + dots.substr(9), dots},
       {"column 5 to 9", "", 5, "....    @" + dots.substr(9), dots},
+      {"column 8 to 9", "", 8, "....... @" + dots.substr(9), dots},
       {"column 9 to 17", "", 9, "........        @" + dots.substr(17), dots},
+      {"column 16 to 17", "", 16, "............... @" + dots.substr(17), dots},
       {"column 80 to 81", "", 80, dots.substr(0, 79) + " ", "@" + dots.substr(1)},
       {"column 81 wraps, then 8 blanks", Letters(80), 0, Letters(80), "        @" + dots.substr(9)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OnDisplay s;
-    FillWithDots(s.display);
+    OnGrid s;
+    Draw(s.console, DotRows());
     s.console.MoveCursor(10, c.before.empty() ? c.column : 1);
     s.console.PrintText(c.before + "\t", false);
     s.console.PrintText("@", false);
-    EXPECT_EQ(s.display.Row(10), c.row10);
-    EXPECT_EQ(s.display.Row(11), c.row11);
+    EXPECT_EQ(s.ShownRow(10), c.row10);
+    EXPECT_EQ(s.ShownRow(11), c.row11);
   }
 }
 
-TEST(Console, ControlBytesThatMoveOrClear) {
+TEST(GridConsole, ControlBytesThatMoveOrClear) {
   {
     SCOPED_TRACE("form feed clears everything, rest at row 1");
-    OnDisplay s;
-    FillWithDots(s.display);
+    OnGrid s;
+    Draw(s.console, DotRows());
     s.console.MoveCursor(10, 5);
     s.console.PrintText("ab\fcd", false);
     auto expected = BlankScreen();
     Put(expected, 1, 1, "cd");
-    EXPECT_EQ(s.display.Screen(), expected);
-    EXPECT_EQ(CursorOf(s.console, s.display), (CellPosition{1, 3}));
+    EXPECT_EQ(s.Shown(), expected);
+    EXPECT_EQ(CursorOf(s.console), (CellPosition{1, 3}));
   }
   {
     SCOPED_TRACE("vertical tab goes to row 1 without erasing");
-    OnDisplay s;
-    FillWithDots(s.display);
+    OnGrid s;
+    Draw(s.console, DotRows());
     s.console.MoveCursor(10, 5);
     s.console.PrintText("ab\vcd", false);
-    std::vector<std::string> expected(25, std::string(80, '.'));
+    auto expected = DotRows();
     Put(expected, 10, 5, "ab");
     Put(expected, 1, 1, "cd");
-    EXPECT_EQ(s.display.Screen(), expected);
+    EXPECT_EQ(s.Shown(), expected);
+    EXPECT_EQ(CursorOf(s.console), (CellPosition{1, 3}));
   }
   {
     SCOPED_TRACE("line feed and carriage return each go to the next row");
-    OnDisplay s;
+    OnGrid s;
+    s.console.ClearScreen();
     s.console.MoveCursor(10, 5);
     s.console.PrintText("ab\ncd\ref", false);
     auto expected = BlankScreen();
     Put(expected, 10, 5, "ab");
     Put(expected, 11, 1, "cd");
     Put(expected, 12, 1, "ef");
-    EXPECT_EQ(s.display.Screen(), expected);
+    EXPECT_EQ(s.Shown(), expected);
+    EXPECT_EQ(CursorOf(s.console), (CellPosition{12, 3}));
   }
   {
     SCOPED_TRACE("bell sounds and writes nothing");
-    OnDisplay s;
+    OnGrid s;
     s.console.MoveCursor(10, 5);
     s.console.PrintText("a\ab", false);
     EXPECT_EQ(s.display.Bells(), 1);
-    EXPECT_EQ(s.display.Row(10), Padded("    ab"));
+    EXPECT_EQ(s.ShownRow(10), Padded("    ab"));
   }
 }
 
-TEST(Console, CursorKeys) {
+TEST(GridConsole, CursorKeys) {
   struct Case {
     const char* name;
     int row;
@@ -280,196 +322,138 @@ TEST(Console, CursorKeys) {
       {"down on row 24 does not scroll", 24, false, 5, '\x1f', {24, 5}},
       {"down on row 25", 25, false, 5, '\x1f', {25, 5}},
   };
+  const auto rows = NumberedRows();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OnDisplay s;
+    OnGrid s;
+    Draw(s.console, rows);
+    auto expected = rows;
     if (c.fullRow) {
       s.console.MoveCursor(c.row, 1);
       s.console.PrintText(Letters(80) + c.key, false);
+      Put(expected, c.row, 1, Letters(80));
     } else {
       s.console.MoveCursor(c.row, c.column);
       s.console.PrintText(std::string(1, c.key), false);
     }
-    EXPECT_EQ(s.display.Scrolls(), 0);
-    EXPECT_EQ(CursorOf(s.console, s.display), c.cursor);
+    // A key moves the cursor only: no cell changes, nothing scrolls.
+    EXPECT_EQ(s.Shown(), expected);
+    EXPECT_EQ(CursorOf(s.console), c.cursor);
   }
 }
 
-TEST(Console, BytesShownAsCharacters) {
+TEST(GridConsole, BytesShownAsCharacters) {
   const std::string shown("\x00\x01\x06\x08\x0e\x1a\x1b\x7f\x80\xb0\xff", 11);
-  OnDisplay s;
+  OnGrid s;
   s.console.MoveCursor(10, 5);
   s.console.PrintText(shown, false);
-  EXPECT_EQ(s.display.Row(10), Padded("    " + shown));
+  EXPECT_EQ(s.ShownRow(10), Padded("    " + shown));
   EXPECT_EQ(s.display.Bells(), 0);
-  EXPECT_EQ(CursorOf(s.console, s.display), (CellPosition{10, 16}));
+  EXPECT_EQ(CursorOf(s.console), (CellPosition{10, 16}));
 }
 
-TEST(Console, ClearScreenBlanksEveryRow) {
-  OnDisplay s;
-  FillWithDots(s.display);
+TEST(GridConsole, ClearScreenBlanksEveryRow) {
+  OnGrid s;
+  // What the terminal showed before the program, and a text of its own.
+  for (int row = 1; row <= Console::kRows; ++row) s.display.SetRow(row, std::string(80, '.'));
   s.console.MoveCursor(20, 30);
+  s.console.PrintText("xyz", false);
+  EXPECT_EQ(s.ShownRow(20).substr(29, 3), "xyz");
   s.console.ClearScreen();
-  EXPECT_EQ(s.display.Screen(), BlankScreen());
-  EXPECT_EQ(CursorOf(s.console, s.display), (CellPosition{1, 1}));
+  EXPECT_EQ(s.Shown(), BlankScreen());
+  EXPECT_EQ(CursorOf(s.console), (CellPosition{1, 1}));
 }
 
-TEST(Console, MoveCursorLimits) {
-  struct Case {
-    int row, column, code;
-  };
-  const std::vector<Case> cases = {{25, 1, 0},  {1, 80, 0},  {25, 80, 0}, {1, 1, 0},     {26, 1, 5},
-                                   {0, 1, 5},   {1, 0, 5},   {1, 81, 5},  {-1, 5, 5},    {5, -1, 5},
-                                   {256, 1, 5}, {1, 256, 5}, {0, 0, 5},   {-32768, 1, 5}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE("MoveCursor(" + std::to_string(c.row) + ", " + std::to_string(c.column) + ")");
-    OnDisplay s;
-    s.console.MoveCursor(10, 5);
-    EXPECT_EQ(RunErrorCode([&] { s.console.MoveCursor(c.row, c.column); }), c.code);
-    const CellPosition expected = c.code == 0 ? CellPosition{c.row, c.column} : CellPosition{10, 5};
-    EXPECT_EQ(CursorOf(s.console, s.display), expected);
-  }
-}
-
-TEST(Console, OtherScreenSizes) {
-  {
-    SCOPED_TRACE("40 columns");
-    OnDisplay s(40, 25);
-    EXPECT_EQ(RunErrorCode([&] { s.console.MoveCursor(1, 41); }), 5);
-    s.console.MoveCursor(3, 30);
-    s.console.PrintText("Brindlewheat v1.0", true);  // 17 > 11 left: next row
-    EXPECT_EQ(s.display.Row(3), Padded("", 40));
-    EXPECT_EQ(s.display.Row(4), Padded("Brindlewheat v1.0", 40));
-    s.console.MoveCursor(10, 1);
-    s.console.PrintText(Letters(50) + "\t@", false);
-    EXPECT_EQ(s.display.Row(10), Letters(40));
-    EXPECT_EQ(s.display.Row(11), Padded(Letters(50).substr(40) + "      @", 40));
-  }
-  {
-    SCOPED_TRACE("50 columns: a tab stops at the end of the row");
-    OnDisplay s(50, 25);
-    FillWithDots(s.display);
-    s.console.MoveCursor(10, 49);
-    s.console.PrintText("\t", false);
-    s.console.PrintText("@", false);
-    EXPECT_EQ(s.display.Row(10), std::string(48, '.') + "  ");
-    EXPECT_EQ(s.display.Row(11), "@" + std::string(49, '.'));
-  }
-  {
-    SCOPED_TRACE("43 rows: row 43 is kept apart");
-    OnDisplay s(80, 43);
-    auto rows = NumberRows(s.display);
-    EXPECT_EQ(RunErrorCode([&] { s.console.MoveCursor(44, 1); }), 5);
-    s.console.MoveCursor(43, 1);
-    s.console.PrintText("x", true);
-    EXPECT_EQ(s.display.Scrolls(), 1);
-    EXPECT_EQ(s.display.Row(43), "x" + rows[42].substr(1));
-    EXPECT_EQ(s.display.Row(42), Padded(""));
-    EXPECT_EQ(s.display.Row(41), rows[41]);
-    EXPECT_EQ(CursorOf(s.console, s.display), (CellPosition{42, 1}));
-  }
-}
-
-TEST(Console, PrintNumberAddsABlank) {
-  OnDisplay s;
-  FillWithDots(s.display);
+TEST(GridConsole, PrintNumberAddsABlank) {
+  OnGrid s;
+  Draw(s.console, DotRows());
   s.console.MoveCursor(15, 1);
   s.console.PrintNumber(1234);
-  EXPECT_EQ(s.display.Row(15), " 1234 " + std::string(74, '.'));
-  EXPECT_EQ(CursorOf(s.console, s.display), (CellPosition{15, 7}));
+  EXPECT_EQ(s.ShownRow(15), " 1234 " + std::string(74, '.'));
+  EXPECT_EQ(CursorOf(s.console), (CellPosition{15, 7}));
   {
     SCOPED_TRACE("the blank counts in the fit rule");
-    OnDisplay t;
+    OnGrid t;
     t.console.MoveCursor(15, 75);
     t.console.PrintNumber(1234);  // 6 bytes, 6 left: fits
     t.console.MoveCursor(16, 76);
     t.console.PrintNumber(1234);  // 5 left: next row
-    EXPECT_EQ(t.display.Row(15), Padded(std::string(74, ' ') + " 1234 "));
-    EXPECT_EQ(t.display.Row(16), Padded(""));
-    EXPECT_EQ(t.display.Row(17), Padded(" 1234 "));
+    EXPECT_EQ(t.ShownRow(15), Padded(std::string(74, ' ') + " 1234 "));
+    EXPECT_EQ(t.ShownRow(16), Padded(""));
+    EXPECT_EQ(t.ShownRow(17), Padded(" 1234 "));
+    EXPECT_EQ(CursorOf(t.console), (CellPosition{17, 7}));
   }
 }
 
-TEST(Console, PlainTextsAreWrittenAsBlocks) {
-  struct Case {
-    const char* name;
-    int column;
-    std::string text;
-    int writes;
+// What the terminal showed before the program stays on show until the
+// program draws over it; the cursor starts where the display's stood.
+TEST(GridConsole, StartsWhereTheDisplayStood) {
+  const auto rows = NumberedRows();
+  const auto startWith = [&rows](OnGrid& s) {
+    for (int row = 1; row <= Console::kRows; ++row) s.display.SetRow(row, rows[static_cast<std::size_t>(row - 1)]);
   };
-  const std::vector<Case> cases = {
-      {"fitting text", 1, Letters(80), 1},
-      {"fitting text after a fit-rule new line", 78, Letters(5), 1},
-      {"text over two rows", 1, Letters(100), 2},
-      {"text over three rows", 1, Letters(161), 3},
-      {"runs between control bytes", 1, "ab\ncd\aef", 3},
-      {"tab is one run of blanks", 1, "ab\tcd", 3},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    OnDisplay s;
-    s.console.MoveCursor(5, c.column);
-    s.console.PrintText(c.text, true);
-    EXPECT_EQ(s.display.WriteCalls(), c.writes);
-  }
-}
-
-TEST(Console, StartsWhereTheDisplayStood) {
   {
     SCOPED_TRACE("mid-screen");
-    OnDisplay s(80, 25, {10, 5});
-    auto rows = NumberRows(s.display);
+    OnGrid s({10, 5});
+    startWith(s);
     EXPECT_FALSE(s.console.Used());
     s.console.PrintText("ab", false);
     EXPECT_TRUE(s.console.Used());
-    rows[9].replace(4, 2, "ab");
-    EXPECT_EQ(s.display.Screen(), rows);
-    EXPECT_EQ(s.display.Scrolls(), 0);
+    auto expected = rows;
+    Put(expected, 10, 5, "ab");
+    EXPECT_EQ(s.Shown(), expected);
+    EXPECT_EQ(CursorOf(s.console), (CellPosition{10, 7}));
   }
   {
-    SCOPED_TRACE("on row 25: row 24, after one scroll at the first operation");
-    OnDisplay s(80, 25, {25, 7});
-    auto rows = NumberRows(s.display);
-    EXPECT_EQ(s.display.Scrolls(), 0);
-    EXPECT_EQ(s.display.HideCalls(), 0);
+    SCOPED_TRACE("on row 25: row 24, made room for once at the first operation");
+    OnGrid s({25, 7});
+    startWith(s);
     s.console.PrintText("ab", false);
-    EXPECT_EQ(s.display.Scrolls(), 1);
-    EXPECT_EQ(s.display.Row(23), rows[23]);
-    EXPECT_EQ(s.display.Row(24), Padded("      ab"));
-    EXPECT_EQ(s.display.Row(25), rows[24]);
+    for (int row = 1; row <= 23; ++row) {
+      EXPECT_EQ(s.ShownRow(row), rows[static_cast<std::size_t>(row)]) << "row " << row << " moved up";
+    }
+    EXPECT_EQ(s.ShownRow(24), Padded("      ab"));
+    EXPECT_EQ(s.ShownRow(25), rows[24]);
     s.console.PrintText("cd", false);
-    EXPECT_EQ(s.display.Scrolls(), 1);
+    EXPECT_EQ(s.ShownRow(24), Padded("      abcd")) << "no second scroll";
+    EXPECT_EQ(CursorOf(s.console), (CellPosition{24, 11}));
   }
   {
     // Row 24 is the bottom of the scrolling region, not the row kept apart: a
     // start there (the Windows console reports where its cursor really is)
     // scrolls nothing until a line is ended on it.
     SCOPED_TRACE("on row 24: no scroll at the first operation");
-    OnDisplay s(80, 25, {24, 7});
-    auto rows = NumberRows(s.display);
+    OnGrid s({24, 7});
+    startWith(s);
     s.console.PrintText("ab", false);
-    EXPECT_EQ(s.display.Scrolls(), 0);
-    rows[23].replace(6, 2, "ab");
-    EXPECT_EQ(s.display.Screen(), rows);
+    auto expected = rows;
+    Put(expected, 24, 7, "ab");
+    EXPECT_EQ(s.Shown(), expected);
     s.console.PrintText("", true);
-    EXPECT_EQ(s.display.Scrolls(), 1) << "the end of a line on row 24 scrolls";
+    EXPECT_EQ(s.ShownRow(23).substr(6, 2), "ab") << "the end of a line on row 24 scrolls";
+    EXPECT_EQ(s.ShownRow(24), Padded(""));
+    EXPECT_EQ(s.ShownRow(25), rows[24]);
+    EXPECT_EQ(CursorOf(s.console), (CellPosition{24, 1}));
   }
   {
     SCOPED_TRACE("on row 25, first operation MoveCursor");
-    OnDisplay s(80, 25, {25, 1});
+    OnGrid s({25, 1});
+    startWith(s);
     s.console.MoveCursor(3, 3);
-    EXPECT_EQ(s.display.Scrolls(), 1);
+    EXPECT_EQ(s.ShownRow(24), Padded(""));
+    EXPECT_EQ(s.ShownRow(25), rows[24]);
+    EXPECT_EQ(CursorOf(s.console), (CellPosition{3, 3}));
   }
 }
 
-TEST(Console, DisplayCursorHiddenWhileUsed) {
-  OnDisplay s;
-  EXPECT_EQ(s.display.HideCalls(), 0);
+TEST(GridConsole, DisplayCursorHiddenWhileUsed) {
+  OnGrid s;
   s.console.MoveCursor(2, 2);
   s.console.PrintText("ab", true);
   s.console.ClearScreen();
+  EXPECT_FALSE(s.display.CursorHidden()) << "nothing shown yet";
+  s.console.PresentNow();
   EXPECT_TRUE(s.display.CursorHidden());
-  EXPECT_EQ(s.display.HideCalls(), 1);
 
   s.console.MoveCursor(16, 1);
   s.console.EndConsole();
@@ -477,75 +461,216 @@ TEST(Console, DisplayCursorHiddenWhileUsed) {
   EXPECT_EQ(s.display.ShownAt(), (CellPosition{16, 1}));
 }
 
-TEST(Console, EndConsoleShowsAFullRowAtItsLastColumn) {
-  OnDisplay s;
+TEST(GridConsole, EndConsoleShowsAFullRowAtItsLastColumn) {
+  OnGrid s;
   s.console.MoveCursor(5, 1);
   s.console.PrintText(Letters(80), false);
   s.console.EndConsole();
   EXPECT_EQ(s.display.ShownAt(), (CellPosition{5, 80}));
+  EXPECT_EQ(s.display.Row(5), Letters(80));
 }
 
-TEST(Console, UnusedConsoleTouchesNothing) {
-  OnDisplay s(80, 25, {25, 3});
+TEST(GridConsole, UnusedConsoleTouchesNothing) {
+  OnGrid s({25, 3});
+  const auto rows = NumberedRows();
+  for (int row = 1; row <= Console::kRows; ++row) s.display.SetRow(row, rows[static_cast<std::size_t>(row - 1)]);
   s.console.PrepareForBypass();
-  s.console.NoteBypassLineEnd();
+  s.console.NoteBypassed("Illegal function call\r\n");
+  NoteWaitBegins();
+  s.console.KeepShown();
   s.console.EndConsole();
   EXPECT_FALSE(s.console.Used());
-  EXPECT_EQ(s.display.HideCalls(), 0);
-  EXPECT_EQ(s.display.Scrolls(), 0);
+  EXPECT_EQ(s.display.Presents(), 0);
+  EXPECT_EQ(s.display.Screen(), rows);
+  EXPECT_FALSE(s.display.CursorHidden());
   EXPECT_FALSE(s.display.ShownAt().has_value());
-  EXPECT_TRUE(s.display.Detaches().empty());
+  EXPECT_TRUE(s.display.Placements().empty());
 }
 
-TEST(Console, BypassLineEnds) {
+// The report bypasses the console: before it the display shows everything
+// drawn with its cursor left at the console's; after it the cursor follows
+// each CR LF, never below row 24, and the report's text is kept where the
+// terminal shows it, so that a repaint does not wipe it.
+TEST(GridConsole, Bypass) {
   struct Case {
     int row, column;
     CellPosition after;
   };
+  const auto rows = NumberedRows();
   for (const Case& c : {Case{10, 5, {11, 1}}, Case{23, 80, {24, 1}}, Case{24, 3, {24, 1}}, Case{25, 3, {24, 1}}}) {
     SCOPED_TRACE("from (" + std::to_string(c.row) + ", " + std::to_string(c.column) + ")");
-    OnDisplay s;
+    OnGrid s;
+    Draw(s.console, rows);
     s.console.MoveCursor(c.row, c.column);
     s.console.PrepareForBypass();
-    s.console.NoteBypassLineEnd();
-    EXPECT_EQ(s.display.Detaches(), (std::vector<CellPosition>{{c.row, c.column}}));
-    EXPECT_EQ(s.display.WriteCalls(), 0);
-    EXPECT_EQ(s.display.Scrolls(), 0);
+    EXPECT_EQ(s.display.Placements(), (std::vector<CellPosition>{{c.row, c.column}}));
+    EXPECT_EQ(s.display.Screen(), rows);
+    s.console.NoteBypassed("\r\n");
     s.console.EndConsole();
+    if (c.row < 25) {
+      EXPECT_EQ(s.display.Screen(), rows) << "the line end draws nothing and scrolls nothing";
+    } else {
+      // A terminal takes a new line on its last row by scrolling all its
+      // rows: the screen kept for a repaint follows it.
+      auto scrolled = rows;
+      scrolled.erase(scrolled.begin());
+      scrolled.push_back(std::string(80, ' '));
+      EXPECT_EQ(s.display.Screen(), scrolled);
+    }
     EXPECT_EQ(s.display.ShownAt(), c.after);
   }
   {
-    SCOPED_TRACE("detached at a full row's last column");
-    OnDisplay s;
+    SCOPED_TRACE("placed at a full row's last column");
+    OnGrid s;
     s.console.MoveCursor(5, 1);
     s.console.PrintText(Letters(80), false);
     s.console.PrepareForBypass();
-    EXPECT_EQ(s.display.Detaches(), (std::vector<CellPosition>{{5, 80}}));
-    s.console.NoteBypassLineEnd();
+    EXPECT_EQ(s.display.Placements(), (std::vector<CellPosition>{{5, 80}}));
+    s.console.NoteBypassed("\r\n");
     s.console.EndConsole();
     EXPECT_EQ(s.display.ShownAt(), (CellPosition{6, 1}));
   }
+  {
+    SCOPED_TRACE("the report's text is kept");
+    OnGrid s;
+    s.console.ClearScreen();
+    s.console.MoveCursor(16, 1);
+    s.console.PrepareForBypass();
+    s.console.NoteBypassed("Illegal function call in module\r\nHit any key");
+    auto expected = BlankScreen();
+    Put(expected, 16, 1, "Illegal function call in module");
+    Put(expected, 17, 1, "Hit any key");
+    EXPECT_EQ(s.display.Screen(), expected);
+    s.console.KeepShown();
+    EXPECT_EQ(s.display.Screen(), expected) << "painted again at the key prompt";
+    s.console.EndConsole();
+    EXPECT_EQ(s.display.Screen(), expected);
+    EXPECT_EQ(s.display.ShownAt(), (CellPosition{17, 1})) << "the cursor follows the line ends only";
+  }
+  {
+    SCOPED_TRACE("a report and the prompt from the last row but one");
+    OnGrid s;
+    s.console.ClearScreen();
+    s.console.MoveCursor(24, 1);
+    s.console.PrepareForBypass();
+    s.console.NoteBypassed("\r\nDisk full in module\r\n");
+    s.console.NoteBypassed("\r\nHit any key");
+    auto expected = BlankScreen();
+    // The terminal went down to row 25 and then scrolled twice.
+    Put(expected, 23, 1, "Disk full in module");
+    Put(expected, 25, 1, "Hit any key");
+    EXPECT_EQ(s.display.Screen(), expected);
+    s.console.KeepShown();
+    EXPECT_EQ(s.display.Screen(), expected) << "painted again at the key prompt, nothing over the report";
+  }
 }
 
-// The route taken when standard output is not the console.
-struct Redirected {
-  MemoryDisplay display;
-  MemoryByteSink sink;
-  Console console{display, sink, false};
-};
+// The line field, shown once a line, is where the console notices that a
+// frame is due: while the clock stands still the screen keeps the last
+// frame, and once the frame interval has passed the latest line is on show
+// within FramePacer::kTicksPerClockReading lines.
+TEST(GridConsole, AFrameFallingDueIsShownWithinABoundOfLines) {
+  static const std::string kBlanks(80, ' ');
+  static const GridConsole::Field blanks(kBlanks, "");
+  OnGrid s;
+  s.console.ClearScreen();
+  int shownLines = 0;
+  std::string line;
+  const auto nextLine = [&] {
+    line = "line " + std::to_string(shownLines++);
+    s.console.PrintLineField(8, blanks, 6, 43, static_cast<float>(line.size()), line);
+  };
+  nextLine();
+  EXPECT_EQ(s.display.Row(8), Padded("line 0")) << "the first frame is due at once";
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string lastShown = s.display.Row(8);
+    for (int i = 0; i < 500; ++i) {
+      if (i == 250) s.now += platform::FramePacer::kFrameInterval - 1;
+      nextLine();
+    }
+    EXPECT_EQ(s.display.Row(8), lastShown) << "no frame before the interval has passed";
+    s.now += 1;
+    int lines = 0;
+    while (s.display.Row(8) != Padded(line) && lines <= platform::FramePacer::kTicksPerClockReading) {
+      nextLine();
+      ++lines;
+    }
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, platform::FramePacer::kTicksPerClockReading);
+    EXPECT_EQ(s.display.Row(6).substr(42, 3), " " + std::to_string(line.size()) + " ");
+    const auto shown = s.display.Screen();
+    EXPECT_EQ(s.Shown(), shown) << "the frame shows all that was drawn";
+  }
+}
 
-TEST(ConsoleRedirected, PrintedBytesGoToStandardOutput) {
-  Redirected r;
+// Whatever the pace, what is drawn is on show before a read waits on another
+// program, at the report's bypass, while the key prompt waits and at the end.
+TEST(GridConsole, WhatIsDrawnIsShownBeforeEveryWaitAndAtTheEnd) {
+  static const std::string kStatusBlanks(20, ' ');
+  static const std::string kLineBlanks(80, ' ');
+  static const GridConsole::Field status(kStatusBlanks, "Type 1");
+  static const GridConsole::Field blanks(kLineBlanks, "");
+  struct Case {
+    const char* name;
+    void (*action)(GridConsole&);
+    bool placed;  // the cursor left where bytes that bypass the display go
+    bool shown;   // the cursor shown: the end
+  };
+  const std::vector<Case> cases = {
+      {"before a read waits", [](GridConsole&) { NoteWaitBegins(); }, false, false},
+      {"at the report's bypass", [](GridConsole& c) { c.PrepareForBypass(); }, true, false},
+      {"while the key prompt waits", [](GridConsole& c) { c.KeepShown(); }, true, false},
+      {"at the end", [](GridConsole& c) { c.EndConsole(); }, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnGrid s;
+    s.console.ClearScreen();
+    s.console.MoveCursor(2, 1);
+    s.console.PrintText("frame", true);
+    s.console.PrintLineField(8, blanks, 6, 43, 5, "first");
+    s.console.PrintField(6, 10, status);
+    s.console.PrintLineField(8, blanks, 6, 43, 6, "second");
+    s.console.MoveCursor(6, 67);
+    s.console.PrintNumber(42);
+    ASSERT_EQ(s.display.Row(8), Padded("first")) << "no frame due since the first";
+    c.action(s.console);
+    auto expected = BlankScreen();
+    Put(expected, 2, 1, "frame");
+    Put(expected, 6, 10, "Type 1");
+    Put(expected, 6, 43, " 6 ");
+    Put(expected, 6, 67, " 42 ");
+    Put(expected, 8, 1, "second");
+    EXPECT_EQ(s.display.Screen(), expected);
+    const CellPosition cursor{6, 71};
+    EXPECT_EQ(CursorOf(s.console), cursor);
+    EXPECT_EQ(s.display.Placements(), c.placed ? std::vector<CellPosition>{cursor} : std::vector<CellPosition>{});
+    EXPECT_EQ(s.display.ShownAt(), c.shown ? std::optional<CellPosition>(cursor) : std::nullopt);
+    EXPECT_EQ(s.display.CursorHidden(), !c.shown);
+  }
+}
+
+// --- The redirected route: bytes on standard output, the fit rule on the
+// output column. ---
+
+TEST(StreamConsole, PrintedBytesGoToStandardOutputAndNothingElseDoes) {
+  OnStream r;
   r.console.MoveCursor(10, 5);
   r.console.PrintText("ab", true);
-  EXPECT_EQ(r.sink.Bytes(), "ab\r\n");
+  EXPECT_EQ(r.Sent(), "ab\r\n");
   r.console.MoveCursor(3, 3);
-  EXPECT_EQ(r.sink.Bytes(), "ab\r\n");
-  EXPECT_EQ(r.display.Screen(), BlankScreen());
-  EXPECT_EQ(r.display.WriteCalls(), 0);
+  r.console.ClearScreen();
+  EXPECT_EQ(r.Sent(), "ab\r\n");
+  EXPECT_EQ(CursorOf(r.console), (CellPosition{1, 1}));
+  EXPECT_EQ(RunErrorCode([&] { r.console.MoveCursor(26, 1); }), 5);
+  r.console.MoveCursor(16, 4);
+  r.console.PrintNumber(5);
+  EXPECT_EQ(r.Sent(), "ab\r\n 5 ");
+  EXPECT_EQ(CursorOf(r.console), (CellPosition{16, 4})) << "printing leaves the cursor where it was placed";
 }
 
-TEST(ConsoleRedirected, BytesAndLineEnds) {
+TEST(StreamConsole, BytesAndLineEnds) {
   struct Case {
     const char* name;
     std::vector<std::string> texts;  // each printed without end of line
@@ -564,6 +689,8 @@ TEST(ConsoleRedirected, BytesAndLineEnds) {
       {"a text of 100 at column 1 gets no line end first", {Letters(100)}, Letters(100)},
       {"tab to column 9, then 72 fit", {"\t", Letters(72)}, "\t" + Letters(72)},
       {"tab to column 9, then 73 do not", {"\t", Letters(73)}, "\t\r\n" + Letters(73)},
+      {"a tab counted from its own column", {"ABC\t", Letters(50)}, "ABC\t" + Letters(50)},
+      {"ABC, a tab, then 73 do not", {"ABC\t", Letters(73)}, "ABC\t\r\n" + Letters(73)},
       {"tab from column 71 to 73, then 8 fit", {Letters(70) + "\t", Letters(8)}, Letters(70) + "\t" + Letters(8)},
       {"tab from column 73 to 81, then 1 does not", {Letters(72) + "\t", "b"}, Letters(72) + "\t\r\nb"},
       {"form feed and vertical tab restart the column",
@@ -576,26 +703,93 @@ TEST(ConsoleRedirected, BytesAndLineEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Redirected r;
-    for (const std::string& text : c.texts) r.console.PrintText(text, false);
-    EXPECT_EQ(r.sink.Bytes(), c.bytes);
-    EXPECT_EQ(r.display.Bells(), 0);
-    EXPECT_EQ(r.display.Screen(), BlankScreen());
+    {
+      SCOPED_TRACE("a sink that lends no room");
+      MemoryByteSink sink;
+      StreamConsole console(sink);
+      for (const std::string& text : c.texts) console.PrintText(text, false);
+      EXPECT_EQ(sink.Bytes(), c.bytes);
+    }
+    // Through a buffer that lends its room for every text, and one too small
+    // for most of them.
+    for (const std::size_t capacity : {std::size_t{65536}, std::size_t{8}}) {
+      SCOPED_TRACE("a buffer of " + std::to_string(capacity));
+      OnStream r(capacity);
+      for (const std::string& text : c.texts) r.console.PrintText(text, false);
+      EXPECT_EQ(r.Sent(), c.bytes);
+    }
   }
 }
 
-TEST(ConsoleRedirected, ClearingAndPlacingStillActOnTheDisplay) {
-  Redirected r;
-  FillWithDots(r.display);
+// The buffered output goes to the host before the report bypasses the console
+// and at the end, and not before.
+TEST(StreamConsole, SentBeforeTheBypassAndAtTheEnd) {
+  OnStream r;
   r.console.PrintText("ab", false);
-  r.console.ClearScreen();
-  EXPECT_EQ(r.display.Screen(), BlankScreen());
-  EXPECT_EQ(r.sink.Bytes(), "ab");
-  EXPECT_EQ(RunErrorCode([&] { r.console.MoveCursor(26, 1); }), 5);
-  r.console.MoveCursor(16, 4);
-  r.console.PrintNumber(5);
-  EXPECT_EQ(r.sink.Bytes(), "ab 5 ");
-  EXPECT_EQ(CursorOf(r.console, r.display), (CellPosition{16, 4}));
+  EXPECT_TRUE(r.writes.empty());
+  r.console.PrepareForBypass();
+  EXPECT_EQ(r.writes, (std::vector<std::string>{"ab"}));
+  r.console.KeepShown();
+  r.console.PrintText("cd", true);
+  EXPECT_EQ(r.writes, (std::vector<std::string>{"ab"}));
+  r.console.EndConsole();
+  EXPECT_EQ(r.writes, (std::vector<std::string>{"ab", "cd\r\n"}));
+}
+
+// After the report, the cursor follows each CR LF, never below row 24.
+TEST(StreamConsole, BypassLineEnds) {
+  struct Case {
+    int row, column;
+    std::string bytes;
+    CellPosition after;
+  };
+  for (const Case& c : {Case{10, 5, "\r\n", {11, 1}}, Case{23, 80, "\r\n", {24, 1}}, Case{24, 3, "\r\n", {24, 1}},
+                        Case{25, 3, "\r\n", {24, 1}}, Case{10, 5, "report\r\nHit any key", {11, 1}},
+                        Case{10, 5, "\r\r\n\n\r\n", {12, 1}}, Case{10, 5, "no line end", {10, 5}}}) {
+    SCOPED_TRACE("from (" + std::to_string(c.row) + ", " + std::to_string(c.column) + ")");
+    OnStream r;
+    r.console.MoveCursor(c.row, c.column);
+    r.console.PrepareForBypass();
+    r.console.NoteBypassed(c.bytes);
+    EXPECT_EQ(CursorOf(r.console), c.after);
+    EXPECT_EQ(r.Sent(), "") << "the bypassed bytes are not the console's to send";
+  }
+}
+
+// --- Both routes. ---
+
+TEST(Console, MoveCursorLimitsAndTheFailuresCallSite) {
+  struct Case {
+    int row, column, code;
+  };
+  const std::vector<Case> cases = {{25, 1, 0},  {1, 80, 0},  {25, 80, 0}, {1, 1, 0},     {26, 1, 5},
+                                   {0, 1, 5},   {1, 0, 5},   {1, 81, 5},  {-1, 5, 5},    {5, -1, 5},
+                                   {256, 1, 5}, {1, 256, 5}, {0, 0, 5},   {-32768, 1, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("MoveCursor(" + std::to_string(c.row) + ", " + std::to_string(c.column) + ")");
+    const CellPosition expected = c.code == 0 ? CellPosition{c.row, c.column} : CellPosition{10, 5};
+    const auto check = [&c, &expected](auto& console) {
+      console.MoveCursor(10, 5);
+      NoteCall(CallSite::kDeletedMove);
+      const std::optional<RunError> raised = Raised([&] { console.MoveCursor(c.row, c.column); });
+      EXPECT_EQ(raised ? CodeNumber(raised->code) : 0, c.code);
+      if (raised) {
+        EXPECT_EQ(raised->location.offset, static_cast<std::uint16_t>(CallSite::kDeletedMove));
+      }
+      EXPECT_EQ(CursorOf(console), expected);
+    };
+    {
+      SCOPED_TRACE("on the display");
+      OnGrid s;
+      check(s.console);
+    }
+    {
+      SCOPED_TRACE("on standard output");
+      OnStream r;
+      check(r.console);
+    }
+  }
+  NoteCall(CallSite::kNone);
 }
 
 // A count printed again and again, as the count of lines left out is, shows
@@ -612,381 +806,35 @@ TEST(Console, ACountShowsTheTextOfEachValue) {
                   16777216.0f, 16777216.0f, -0.0f, 3000.0f, 3001.0f}) {
     values.push_back(v);
   }
-  for (const bool toDisplay : {false, true}) {
-    SCOPED_TRACE(toDisplay ? "on the display" : "on standard output");
-    MemoryDisplay display;
-    MemoryByteSink sink;
-    Console console{display, sink, toDisplay};
-    MemoryDisplay expectedDisplay;
-    MemoryByteSink expectedSink;
-    Console expected{expectedDisplay, expectedSink, toDisplay};
+  {
+    SCOPED_TRACE("on the display");
+    OnGrid s;
+    OnGrid expected;
     for (const float value : values) {
       SCOPED_TRACE(NumberText(value));
-      console.MoveCursor(6, 67);
-      console.PrintNumber(value);
-      expected.MoveCursor(6, 67);
-      expected.PrintText(NumberText(value) + " ", false);
-      EXPECT_EQ(console.Cursor(), expected.Cursor());
-      if (toDisplay) {
-        EXPECT_EQ(display.Row(6), expectedDisplay.Row(6));
-      }
-    }
-    console.EndConsole();
-    expected.EndConsole();
-    EXPECT_EQ(sink.Bytes(), expectedSink.Bytes());
-  }
-}
-
-TEST(ConsoleRedirected, FlushedBeforeBypassAndAtTheEnd) {
-  Redirected r;
-  r.console.PrintText("ab", false);
-  EXPECT_EQ(r.sink.Flushes(), 0);
-  r.console.PrepareForBypass();
-  EXPECT_EQ(r.sink.Flushes(), 1);
-  EXPECT_TRUE(r.display.Detaches().empty());
-  r.console.EndConsole();
-  EXPECT_EQ(r.sink.Flushes(), 2);
-}
-
-// Cells held back on a paced display, against a display that takes every
-// write: one console of each, given the same calls.
-struct HeldAndWritten {
-  HeldAndWritten() {
-    // A frame is due once when asked to be.
-    held.display.SetPace([this] {
-      const MemoryDisplay::Pace now = pace;
-      if (pace == MemoryDisplay::Pace::kDue) pace = MemoryDisplay::Pace::kLater;
-      return now;
-    });
-  }
-  template <typename Calls>
-  void Both(Calls calls) {
-    calls(held.console);
-    calls(written.console);
-  }
-  MemoryDisplay::Pace pace = MemoryDisplay::Pace::kLater;
-  OnDisplay held;
-  OnDisplay written;
-};
-
-// The calls the status screen makes for a line, with a field of its own.
-void ShowLine(Console& console, float length, std::string_view line) {
-  static const PreparedField blanks(std::string(80, ' '), "");
-  console.PrintLineField(8, blanks, 6, 43, length, line);
-}
-
-// The separate calls that ShowLine stands for.
-void ShowLineCallByCall(Console& console, float length, std::string_view line) {
-  console.MoveCursor(8, 1);
-  console.PrintText(std::string(80, ' '), false);
-  console.MoveCursor(6, 43);
-  console.PrintNumber(length);
-  console.MoveCursor(8, 1);
-  console.PrintText(line, false);
-}
-
-void ShowStatus(Console& console, std::string_view word) {
-  const PreparedField field(std::string(20, ' '), word);
-  console.PrintField(6, 10, field);
-}
-
-void ShowCount(Console& console, float count) {
-  console.MoveCursor(6, 67);
-  console.PrintNumber(count);
-}
-
-// Held writes of the status field, the same on both consoles, until the held
-// one's display is flushed (at most `most`): how many it took.
-int HeldWritesUntilShown(HeldAndWritten& s, std::string_view word, int most) {
-  int heldWrites = 0;
-  while (s.held.display.Flushes() == 0 && heldWrites < most) {
-    s.Both([word](Console& console) { ShowStatus(console, word); });
-    ++heldWrites;
-  }
-  return heldWrites;
-}
-
-// What is held reaches the cells before anything else acts on the display,
-// whatever comes after it, with no frame due in between.
-TEST(ConsoleHeldCells, AnyOtherOperationDrawsWhatIsHeldFirst) {
-  struct Case {
-    const char* name;
-    void (*then)(Console&);
-  };
-  const std::vector<Case> cases = {
-      {"a print with a control byte", [](Console& c) { c.PrintText("a\tb", false); }},
-      {"a bell", [](Console& c) { c.PrintText("\a", false); }},
-      {"a print that wraps",
-       [](Console& c) {
-         c.MoveCursor(8, 75);
-         c.PrintText(Letters(10), false);
-       }},
-      {"a line end that scrolls",
-       [](Console& c) {
-         c.MoveCursor(24, 1);
-         c.PrintText("x", true);
-       }},
-      {"a line long enough to scroll", [](Console& c) { ShowLine(c, 1400, Letters(1400)); }},
-      {"a line with a control byte", [](Console& c) { ShowLine(c, 3, "a\tb"); }},
-      {"a form feed", [](Console& c) { c.PrintText("x\fy", false); }},
-      {"clearing the screen", [](Console& c) { c.ClearScreen(); }},
-      {"the bypass of a report", [](Console& c) { c.PrepareForBypass(); }},
-      {"the end", [](Console& c) { c.EndConsole(); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    HeldAndWritten s;
-    s.Both([](Console& console) {
-      console.MoveCursor(2, 1);
-      console.PrintText("frame", true);
-      ShowStatus(console, "Reading");
-      ShowLine(console, 123456, "the first line, the longer one");
-      ShowStatus(console, "Type 1");
-      ShowLine(console, 7, "the second");
-      ShowCount(console, 42);
-    });
-    EXPECT_LE(s.held.display.WriteCalls(), 1) << "while no frame is due, at most the text the count takes the place of";
-    EXPECT_EQ(s.held.console.Cursor(), s.written.console.Cursor());
-    s.Both(c.then);
-    EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen());
-    EXPECT_EQ(s.held.display.Bells(), s.written.display.Bells());
-    EXPECT_EQ(s.held.display.Detaches(), s.written.display.Detaches());
-    // Runs still held, drawn too late, would show here.
-    EXPECT_EQ(CursorOf(s.held.console, s.held.display), CursorOf(s.written.console, s.written.display));
-    EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen()) << "at the end";
-  }
-}
-
-// Runs held at overlapping places leave what the writes one by one leave: a
-// later run wins only over the cells it covers.
-TEST(ConsoleHeldCells, OverlappingRunsLeaveTheCellsOfTheWritesInTurn) {
-  struct Case {
-    const char* name;
-    void (*calls)(Console&);
-  };
-  const std::vector<Case> cases = {
-      {"a shorter count leaves the tail of the longer",
-       [](Console& c) {
-         ShowLine(c, 123456, "x");
-         ShowLine(c, 7, "x");
-       }},
-      {"a longer count covers the shorter",
-       [](Console& c) {
-         ShowLine(c, 7, "x");
-         ShowLine(c, 123456, "x");
-       }},
-      {"a shorter line",
-       [](Console& c) {
-         ShowLine(c, 1, Letters(80));
-         ShowLine(c, 1, "short");
-       }},
-      {"a text over part of a field, then the field again",
-       [](Console& c) {
-         ShowStatus(c, "Reading");
-         c.MoveCursor(6, 15);
-         c.PrintText("XYZ", false);
-         ShowStatus(c, "Type 1");
-       }},
-      {"a field over a text, then a text over the field",
-       [](Console& c) {
-         c.MoveCursor(6, 12);
-         c.PrintText("XYZ", false);
-         ShowStatus(c, "Checking");
-         c.MoveCursor(6, 12);
-         c.PrintText("Q", false);
-       }},
-      {"texts at other places of the same row",
-       [](Console& c) {
-         c.MoveCursor(3, 1);
-         c.PrintText("abcdef", false);
-         c.MoveCursor(3, 4);
-         c.PrintText("Z", false);
-         c.MoveCursor(3, 1);
-         c.PrintText("q", false);
-       }},
-      {"a text on the line's row, then the line field",
-       [](Console& c) {
-         c.MoveCursor(8, 70);
-         c.PrintText("tail", false);
-         ShowLine(c, 5, "short");
-       }},
-      {"the line field, then a text inside it",
-       [](Console& c) {
-         ShowLine(c, 5, Letters(60));
-         c.MoveCursor(8, 30);
-         c.PrintText("inside", false);
-         ShowLine(c, 5, "short");
-       }},
-      {"a line that runs on to the next rows, then a shorter one",
-       [](Console& c) {
-         ShowLine(c, 230, Letters(230));
-         ShowLine(c, 100, Letters(100));
-         ShowLine(c, 5, "short");
-       }},
-      {"a line that fills its two rows exactly", [](Console& c) { ShowLine(c, 160, Letters(160)); }},
-      {"a text on a row the line runs on to, then the line",
-       [](Console& c) {
-         c.MoveCursor(9, 10);
-         c.PrintText("abc", false);
-         ShowLine(c, 120, Letters(120));
-         c.MoveCursor(10, 2);
-         c.PrintText("def", false);
-       }},
-      {"a count over the line field's number",
-       [](Console& c) {
-         ShowLine(c, 123456, "x");
-         c.MoveCursor(6, 45);
-         c.PrintNumber(9);
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    HeldAndWritten s;
-    FillWithDots(s.held.display);
-    FillWithDots(s.written.display);
-    s.Both(c.calls);
-    EXPECT_EQ(s.held.console.Cursor(), s.written.console.Cursor());
-    s.Both([](Console& console) { console.EndConsole(); });
-    EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen());
-  }
-}
-
-// A line longer than a row is held row by row: the cells and the cursor are
-// those of the separate calls the field stands for, wherever its end falls
-// (within a row, at a row's end, or low enough that a further row would
-// scroll), after a longer line and before a shorter one.
-TEST(ConsoleHeldCells, ALineOverSeveralRowsLeavesWhatTheSeparateCallsLeave) {
-  for (const std::size_t length : {81, 100, 159, 160, 161, 240, 319, 320, 321, 1359, 1361}) {
-    SCOPED_TRACE(length);
-    HeldAndWritten s;
-    FillWithDots(s.held.display);
-    FillWithDots(s.written.display);
-    const std::string longer = Letters(length + 35);
-    const std::string line = std::string(length, '=');
-    ShowLine(s.held.console, static_cast<float>(longer.size()), longer);
-    ShowLineCallByCall(s.written.console, static_cast<float>(longer.size()), longer);
-    ShowLine(s.held.console, static_cast<float>(length), line);
-    ShowLineCallByCall(s.written.console, static_cast<float>(length), line);
-    EXPECT_EQ(s.held.console.Cursor(), s.written.console.Cursor());
-    ShowLine(s.held.console, 5, "short");
-    ShowLineCallByCall(s.written.console, 5, "short");
-    EXPECT_EQ(s.held.console.Cursor(), s.written.console.Cursor());
-    s.Both([](Console& console) { console.EndConsole(); });
-    EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen());
-  }
-}
-
-// A line whose tabs keep it on its row goes over the held row as the status
-// screen shows it, tabs turned into blanks to the next stop, and leaves the
-// cells and the cursor that the separate calls leave; a tab where the row is
-// full, a line that the tabs take past the row and any other control byte
-// take the separate calls.
-TEST(ConsoleHeldCells, ALineWithTabsLeavesWhatTheSeparateCallsLeave) {
-  static const PreparedField blanks(std::string(80, ' '), "");
-  const auto inPlace = [](Console& c, float length, std::string_view line) {
-    if (!c.HoldLineFieldInPlace(8, blanks, 6, 43, length, line)) c.PrintLineField(8, blanks, 6, 43, length, line);
-  };
-  struct Case {
-    const char* name;
-    std::string line;
-    bool held;
-  };
-  const std::vector<Case> cases = {
-      {"a tab first", "\tx", true},
-      {"tabs between words", "ab\tcd\t\tef", true},
-      {"a tab on a stop", "abcdefgh\tij", true},
-      {"ten tabs fill the row", std::string(10, '\t'), true},
-      {"a tab from the last column", Letters(79) + "\t", true},
-      {"a tab on a full row", Letters(80) + "\t", false},
-      {"eleven tabs run past the row", std::string(11, '\t'), false},
-      {"a letter behind a tab that ends the row", Letters(75) + "\tx", false},
-      {"a bell beside a tab", "a\tb\a", false},
-  };
-  for (const Case& c : cases) {
-    for (const bool thenShort : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (thenShort ? ", then a short line" : ""));
-      HeldAndWritten s;
-      FillWithDots(s.held.display);
-      FillWithDots(s.written.display);
-      // The row and the length held first by a plain line, as every line but the first finds them.
-      const std::string first = Letters(60);
-      inPlace(s.held.console, 60, first);
-      ShowLineCallByCall(s.written.console, 60, first);
-      const int writesBefore = s.held.display.WriteCalls();
-      inPlace(s.held.console, static_cast<float>(c.line.size()), c.line);
-      ShowLineCallByCall(s.written.console, static_cast<float>(c.line.size()), c.line);
-      EXPECT_EQ(s.held.display.WriteCalls() == writesBefore, c.held) << "held, not written";
-      EXPECT_EQ(s.held.console.Cursor(), s.written.console.Cursor());
-      if (thenShort) {
-        inPlace(s.held.console, 5, "short");
-        ShowLineCallByCall(s.written.console, 5, "short");
-        EXPECT_EQ(s.held.console.Cursor(), s.written.console.Cursor());
-      }
-      s.Both([](Console& console) { console.EndConsole(); });
-      EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen());
+      s.console.MoveCursor(6, 67);
+      s.console.PrintNumber(value);
+      expected.console.MoveCursor(6, 67);
+      expected.console.PrintText(NumberText(value) + " ", false);
+      EXPECT_EQ(CursorOf(s.console), CursorOf(expected.console));
+      EXPECT_EQ(s.ShownRow(6), expected.ShownRow(6));
+      EXPECT_EQ(s.ShownRow(7), expected.ShownRow(7));
     }
   }
-}
-
-// While no frame is due the latest value of each field is all that is kept;
-// when one is, what is held is drawn and shown at once.
-TEST(ConsoleHeldCells, DrawnAndShownWhenAFrameIsDue) {
-  HeldAndWritten s;
-  const auto lines = [&s](int from, int to) {
-    for (int i = from; i < to; ++i) {
-      s.Both([i](Console& console) {
-        ShowStatus(console, i % 2 == 0 ? "Reading" : "Checking");
-        ShowLine(console, static_cast<float>(i), Letters(static_cast<std::size_t>(i % 70)));
-        ShowCount(console, static_cast<float>(i / 3));
-      });
+  {
+    SCOPED_TRACE("on standard output");
+    OnStream r;
+    OnStream expected;
+    for (const float value : values) {
+      r.console.MoveCursor(6, 67);
+      r.console.PrintNumber(value);
+      expected.console.MoveCursor(6, 67);
+      expected.console.PrintText(NumberText(value) + " ", false);
     }
-  };
-  lines(0, 100);
-  EXPECT_EQ(s.held.display.WriteCalls(), 0);
-  EXPECT_EQ(s.held.display.Flushes(), 0);
-  s.pace = MemoryDisplay::Pace::kDue;
-  EXPECT_LE(HeldWritesUntilShown(s, "Writing", 10), 4) << "a due frame is noticed within a few held writes";
-  EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen());
-  EXPECT_LE(s.held.display.WriteCalls(), 4) << "one write a field";
-  EXPECT_EQ(s.held.display.Flushes(), 1) << "the frame is shown at once";
-  const int writes = s.held.display.WriteCalls();
-  lines(100, 150);
-  EXPECT_EQ(s.held.display.WriteCalls(), writes);
-  s.pace = MemoryDisplay::Pace::kNow;
-  lines(150, 152);
-  EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen()) << "a display that takes every write, within a few";
-  const int drawn = s.held.display.WriteCalls();
-  lines(152, 153);
-  EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen());
-  EXPECT_GT(s.held.display.WriteCalls(), drawn) << "and then gets each as it comes";
-}
-
-// A display that says how many more asks it would answer the same way is
-// asked that much less often, and a frame that falls due is still noticed at
-// the next ask.
-TEST(ConsoleHeldCells, AsksLeftOutAsTheDisplaySays) {
-  for (const int leaveOut : {0, 7}) {
-    SCOPED_TRACE("asks to leave out: " + std::to_string(leaveOut));
-    HeldAndWritten s;
-    s.held.display.SetAsksToLeaveOut(leaveOut);
-    s.Both([](Console& console) { ShowStatus(console, "Reading"); });
-    const int asksBefore = s.held.display.PaceAsks();
-    constexpr int kHeldWrites = 320;
-    for (int i = 0; i < kHeldWrites; ++i) {
-      s.Both([i](Console& console) { ShowStatus(console, i % 2 == 0 ? "Writing" : "Reading"); });
-    }
-    const int heldWritesAnAsk = 4 * (leaveOut + 1);
-    const int asks = s.held.display.PaceAsks() - asksBefore;
-    EXPECT_GE(asks, kHeldWrites / heldWritesAnAsk - 1);
-    EXPECT_LE(asks, kHeldWrites / heldWritesAnAsk + 1);
-    EXPECT_EQ(s.held.display.WriteCalls(), 0);
-    s.pace = MemoryDisplay::Pace::kDue;
-    EXPECT_LE(HeldWritesUntilShown(s, "Checking", 100), heldWritesAnAsk) << "a due frame is noticed at the next ask";
-    EXPECT_EQ(s.held.display.Screen(), s.written.display.Screen());
+    EXPECT_EQ(r.Sent(), expected.Sent());
   }
 }
 
-}  // namespace
 // Texts are scanned for control bytes several bytes at a time; wherever a
 // control byte stands, printing the text whole must give what printing it
 // byte by byte gives (the texts stay short of the row's end, where a lone
@@ -998,25 +846,32 @@ TEST(Console, ControlBytesAreFoundAtEveryPlaceInALongText) {
       std::string text = Letters(40);
       text[offset] = byte;
       SCOPED_TRACE("byte " + std::to_string(static_cast<unsigned char>(byte)) + " at " + std::to_string(offset));
-      for (const bool toDisplay : {true, false}) {
-        MemoryDisplay wholeDisplay;
-        MemoryDisplay singleDisplay;
-        MemoryByteSink wholeSink;
-        MemoryByteSink singleSink;
-        Console whole(wholeDisplay, wholeSink, toDisplay);
-        Console single(singleDisplay, singleSink, toDisplay);
+      // Where the next text starts tells the column apart on both routes.
+      const auto print = [&text](Console& whole, Console& single) {
         whole.MoveCursor(10, 1);
         single.MoveCursor(10, 1);
         whole.PrintText(text, false);
         for (const char b : text) single.PrintText(std::string_view(&b, 1), false);
-        // Where the next text starts tells the column apart on both routes.
         whole.PrintText(Letters(45), false);
         single.PrintText(Letters(45), false);
-        EXPECT_EQ(wholeDisplay.Screen(), singleDisplay.Screen()) << (toDisplay ? "display" : "redirected");
-        EXPECT_EQ(wholeSink.Bytes(), singleSink.Bytes()) << (toDisplay ? "display" : "redirected");
+      };
+      {
+        OnGrid whole;
+        OnGrid single;
+        print(whole.console, single.console);
+        EXPECT_EQ(whole.Shown(), single.Shown()) << "display";
+        EXPECT_EQ(CursorOf(whole.console), CursorOf(single.console)) << "display";
+        EXPECT_EQ(whole.display.Bells(), single.display.Bells()) << "display";
+      }
+      {
+        OnStream whole;
+        OnStream single;
+        print(whole.console, single.console);
+        EXPECT_EQ(whole.Sent(), single.Sent()) << "redirected";
       }
     }
   }
 }
 
+}  // namespace
 }  // namespace bw

@@ -1,3 +1,5 @@
+#include "screen/number_text.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "screen/console.h"
 #include "screen/decimal_expansion.h"
 
 namespace bw {

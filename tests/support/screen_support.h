@@ -1,18 +1,23 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "display/display.h"
 #include "fakes/memory_display.h"
+#include "output/buffered_sink.h"
 #include "screen/console.h"
+#include "screen/grid_console.h"
+#include "screen/stream_console.h"
 
 namespace bw::testing {
 
-/// The rows of a blank screen of `columns` by `rows`, as MemoryDisplay::Screen gives them.
-inline std::vector<std::string> BlankScreen(int columns = 80, int rows = 25) {
-  return std::vector<std::string>(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(columns), ' '));
+/// The rows of a blank 80 by 25 screen, as MemoryDisplay::Screen gives them.
+inline std::vector<std::string> BlankScreen() {
+  return std::vector<std::string>(Console::kRows, std::string(Console::kColumns, ' '));
 }
 
 /// Writes `text` into `screen` from (row, column), all on that row.
@@ -20,26 +25,70 @@ inline void Put(std::vector<std::string>& screen, int row, int column, std::stri
   screen.at(static_cast<std::size_t>(row - 1)).replace(static_cast<std::size_t>(column - 1), text.size(), text);
 }
 
-/// `text` padded with blanks to a row of `columns`.
-inline std::string Padded(std::string_view text, int columns = 80) {
+/// `text` padded with blanks to `columns`.
+inline std::string Padded(std::string_view text, int columns = Console::kColumns) {
   std::string row(text);
   row.resize(static_cast<std::size_t>(columns), ' ');
   return row;
 }
 
-/// Where the Console's cursor stands, read from outside; column 81 for a full
-/// row. EndConsole shows the cursor at its row (a full row's in column 80);
-/// then a probe byte is printed: it lands in that cell unless the row is full.
-/// It changes the screen, so it comes last in a test.
-inline platform::CellPosition CursorOf(Console& console, platform::MemoryDisplay& display) {
-  console.EndConsole();
-  const platform::CellPosition shown = display.ShownAt().value_or(platform::CellPosition{0, 0});
-  if (shown.row < 1) return shown;
-  constexpr char kProbe = '\xB2';
-  console.PrintText(std::string_view(&kProbe, 1), false);
-  const bool landed = display.Row(shown.row)[static_cast<std::size_t>(shown.column - 1)] == kProbe;
-  if (shown.column == display.Columns() && !landed) return {shown.row, shown.column + 1};
-  return shown;
+/// Where a console's cursor stands: on the grid, column 81 for a full row;
+/// on standard output, the place the last MoveCursor set.
+inline platform::CellPosition CursorOf(const GridConsole& console) { return console.Cursor(); }
+inline platform::CellPosition CursorOf(const StreamConsole& console) { return {console.Row(), console.Column()}; }
+
+/// The console's grid as rows, a cell the program never set shown as
+/// `unknown`: what any display shows once handed it, whatever it showed before.
+inline std::vector<std::string> GridRows(const GridConsole& console, char unknown = '?') {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= Console::kRows; ++row) {
+    std::string cells;
+    for (int column = 1; column <= Console::kColumns; ++column) {
+      cells += console.Grid().Known(row, column) ? static_cast<char>(console.Grid().At(row, column)) : unknown;
+    }
+    rows.push_back(cells);
+  }
+  return rows;
 }
+
+/// A GridConsole over an in-memory display, with a clock that only moves when
+/// a test moves it: no frame falls due on its own while a test runs.
+struct OnGrid {
+  explicit OnGrid(platform::CellPosition start = {}) : display(start) {}
+
+  /// What the display shows once the grid is presented now.
+  std::vector<std::string> Shown() {
+    console.PresentNow();
+    return display.Screen();
+  }
+  std::string ShownRow(int row) {
+    console.PresentNow();
+    return display.Row(row);
+  }
+
+  /// The frame pacer's clock, in microseconds.
+  std::int64_t now = 0;
+  platform::MemoryDisplay display;
+  GridConsole console{display, [this] { return now; }};
+};
+
+/// A StreamConsole over a real buffered sink of `capacity` bytes, which lends
+/// its room as standard output's does; the host writes are kept one by one.
+struct OnStream {
+  explicit OnStream(std::size_t capacity = platform::BufferedSink::kDefaultCapacity)
+      : sink([this](const char* bytes, std::size_t count) { writes.emplace_back(bytes, count); }, capacity) {}
+
+  /// Every byte sent to the host so far, the buffer flushed first.
+  std::string Sent() {
+    sink.Flush();
+    std::string bytes;
+    for (const std::string& write : writes) bytes += write;
+    return bytes;
+  }
+
+  std::vector<std::string> writes;
+  platform::BufferedSink sink;
+  StreamConsole console{sink};
+};
 
 }  // namespace bw::testing

@@ -3,8 +3,31 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace bw {
+
+// The one place where a number becomes the text the screen shows: the table
+// of the lengths and counts a line field shows nearly always, digit pairs for
+// the other small whole numbers, and the general form for every other value.
+
+/// The text form of a single-precision number: a sign position, then at most 7
+/// significant digits in fixed or exponent notation.
+std::string NumberText(float value);
+
+/// The text that PrintNumber shows (NumberText and one blank), held without
+/// a string: at most 14 bytes.
+struct PrintedNumber {
+  char text[16];
+  std::size_t size;
+};
+/// The text PrintNumber shows for `value`.
+PrintedNumber PrintedNumberOf(float value);
+
+/// Writes the text of PrintNumber for a whole number below 10,000,000 in
+/// magnitude into `out` (at least 16 bytes) two digits a step and gives its
+/// length; 0 for any other value.
+std::size_t SmallWholeNumberText(float value, char* out);
 
 /// The text that PrintNumber shows for a whole number from 0 to 1023 (the
 /// sign's blank, the digits, one blank), made when the program is built: the

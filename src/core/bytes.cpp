@@ -1,4 +1,4 @@
-#include "screen/plain_copy.h"
+#include "core/bytes.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,0 +1,192 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "core/bytes.h"
+#include "core/run_error.h"
+#include "display/cell_grid.h"
+#include "display/display.h"
+#include "display/frame_pacer.h"
+#include "screen/console.h"
+#include "screen/number_text.h"
+
+namespace bw {
+
+/// The Console on the display: every operation acts on one 80 by 25 grid of
+/// cells (the cursor, the scrolling region rows 1 to 24, the control bytes),
+/// so the grid always holds what the screen shows. The display is handed the
+/// grid when a frame is due (once in a while as lines go by, at the pace of
+/// the frame pacer), before a read waits on another program, before the
+/// fatal report, and at the end; it sends only what changed.
+///
+/// The status screen's two fields have operations of their own that write
+/// their cells once, each the same as the general sequence of calls it
+/// names, with a fast path where no rule can differ (tests/screen and the
+/// fused_fields fuzz target compare both with the reference console).
+class GridConsole final : public Console {
+ public:
+  /// The cells of a status field made ready once: the text, then the rest
+  /// of its blanks.
+  class Field {
+   public:
+    Field(std::string_view blanks, std::string_view text);
+
+   private:
+    friend class GridConsole;
+    std::string_view blanks_;
+    std::string_view text_;
+    static constexpr std::size_t kMostCells = 32;
+    char cells_[kMostCells] = {};
+    std::size_t width_ = 0;
+    /// Both texts hold no control byte.
+    bool plain_ = false;
+    /// Plain, the text no longer than the blanks, from 16 to kMostCells wide.
+    bool ready_ = false;
+  };
+
+  /// Takes `display` as it finds it: the cursor starts where the display's
+  /// stood (on row 25, at the bottom of the scrolling region, which then
+  /// scrolls once at the first operation). Nothing is drawn before the first
+  /// operation. Frames are paced by `clock`.
+  GridConsole(platform::Display& display, platform::FramePacer::Clock clock);
+  ~GridConsole() override;
+  GridConsole(const GridConsole&) = delete;
+  GridConsole& operator=(const GridConsole&) = delete;
+
+  void ClearScreen() override;
+  void MoveCursor(int row, int column) override {
+    Begin();
+    if (row < 1 || row > kRows || column < 1 || column > kColumns) RaiseRunError(ErrorCode::kIllegalFunctionCall);
+    row_ = row;
+    column_ = column;
+  }
+  void PrintText(std::string_view text, bool endLine) override;
+  void PrintNumber(float value) override;
+
+  /// The same as MoveCursor(row, column), PrintText(blanks, true),
+  /// MoveCursor(row, column), PrintText(text, true) with the texts of `field`.
+  void PrintField(int row, int column, const Field& field) {
+    // Fast path: where the blanks fit on the row and their end of line does
+    // not scroll, the text lands on the same cells, so the cells of both are
+    // the text and then the rest of the blanks.
+    if (field.ready_ && used_ && row >= 1 && row < kRegionBottom && column >= 1 &&
+        static_cast<int>(field.width_) <= kColumns - (column - 1)) {
+      unsigned char* const at = grid_.Row(row) + (column - 1);
+      // From 16 to 32 cells: the first and the last sixteen.
+      std::memcpy(at, field.cells_, 16);
+      std::memcpy(at + field.width_ - 16, field.cells_ + field.width_ - 16, 16);
+      if (!grid_.AllKnown()) grid_.MarkKnown(row, column, field.width_);
+      row_ = row + 1;
+      column_ = 1;
+      return;
+    }
+    MoveCursor(row, column);
+    PrintText(field.blanks_, true);
+    MoveCursor(row, column);
+    PrintText(field.text_, true);
+  }
+
+  /// The same as MoveCursor(lineRow, 1), PrintText(blanks, false),
+  /// MoveCursor(numberRow, numberColumn), PrintNumber(number),
+  /// MoveCursor(lineRow, 1), PrintText(line, false), with the blanks of
+  /// `blanks` (a field made with an empty text). Shown once a line, it is
+  /// where the frame pacer is asked whether a frame is due.
+  void PrintLineField(int lineRow, const Field& blanks, int numberRow, int numberColumn, float number,
+                      std::string_view line) {
+    if (!PrintLineFieldInPlace(lineRow, blanks, numberRow, numberColumn, number, line)) {
+      MoveCursor(lineRow, 1);
+      PrintText(blanks.blanks_, false);
+      MoveCursor(numberRow, numberColumn);
+      PrintNumber(number);
+      MoveCursor(lineRow, 1);
+      PrintText(line, false);
+    }
+    if (pacer_.Tick()) Present(platform::CursorMode::kHidden);
+  }
+
+  bool Used() const override { return used_; }
+  void PrepareForBypass() override;
+  void NoteBypassed(std::string_view bytes) override;
+  void KeepShown() override;
+  void EndConsole() override;
+
+  /// What the screen shows once presented, and the cursor: row 1 to 25,
+  /// column 1 to 81 (81: the row is full and the move to the next has not
+  /// happened yet).
+  const platform::CellGrid& Grid() const { return grid_; }
+  platform::CellPosition Cursor() const { return {row_, column_}; }
+  /// Hands the grid to the display now.
+  void PresentNow() { Present(platform::CursorMode::kHidden); }
+
+ private:
+  void Begin() {
+    if (!used_) BeginUse();
+  }
+  void BeginUse();
+
+  /// Fast path of PrintLineField: a plain line that fits on its row under
+  /// blanks as wide as the row, a length from the table, and a number row
+  /// other than the line's. The line, then the rest of the blanks, go into
+  /// the row, and the length's text to its place. False where the line holds
+  /// a control byte (its row then holds part of it, which the general
+  /// sequence's blanks cover) or anything else differs.
+  bool PrintLineFieldInPlace(int lineRow, const Field& blanks, int numberRow, int numberColumn, float number,
+                             std::string_view line) {
+    if (!used_ || line.size() > static_cast<std::size_t>(kColumns) || blanks.blanks_.size() != kColumns ||
+        !blanks.plain_ || lineRow == numberRow || lineRow < 1 || lineRow > kRows || numberRow < 1 ||
+        numberRow > kRows || numberColumn < 1) {
+      return false;
+    }
+    const NumberCell* const cell = LengthCell(number, line.size());
+    if (cell == nullptr || static_cast<int>(cell->size) > kColumns - (numberColumn - 1)) return false;
+    // The whole row of blanks in fixed steps, then the line over them.
+    char* const row = reinterpret_cast<char*>(grid_.Row(lineRow));
+    CopyBlock<kColumns>(row, blanks.blanks_.data());
+    if (!CopyPlain(row, line.data(), line.size())) return false;
+    // The number's 3 to 6 bytes as two moves that overlap: what the cells
+    // hold beyond them stays, as a shorter number printed over a longer one
+    // leaves it.
+    unsigned char* const numberAt = grid_.Row(numberRow) + (numberColumn - 1);
+    if (cell->size >= 4) {
+      std::memcpy(numberAt, cell->text, 4);
+      std::memcpy(numberAt + cell->size - 4, cell->text + cell->size - 4, 4);
+    } else {
+      std::memcpy(numberAt, cell->text, 2);
+      std::memcpy(numberAt + cell->size - 2, cell->text + cell->size - 2, 2);
+    }
+    if (!grid_.AllKnown()) {
+      grid_.MarkKnown(lineRow, 1, kColumns);
+      grid_.MarkKnown(numberRow, numberColumn, cell->size);
+    }
+    row_ = lineRow;
+    column_ = 1 + static_cast<int>(line.size());
+    return true;
+  }
+
+  void Present(platform::CursorMode mode);
+  static void PresentBeforeWait(void* console);
+  void PutPlain(const char* bytes, std::size_t count);
+  void PutControl(unsigned char byte);
+  void NewLine();
+  void ScrollUp();
+  /// The cursor as the display can show it: a full row's column 81 is its last column.
+  platform::CellPosition ShownCursor() const;
+
+  platform::Display& display_;
+  platform::CellGrid grid_;
+  platform::FramePacer pacer_;
+  int row_;
+  int column_;  ///< 1 to 81; 81 means the row is full
+  /// Where the terminal writes the bytes that bypass the console: it follows
+  /// them as a terminal does, scrolling all its rows at the last one, while
+  /// the console's own cursor keeps to the scrolling region.
+  platform::CellPosition bypassAt_;
+  bool bypassed_ = false;
+  bool scrollAtFirstUse_ = false;
+  bool used_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace bw
