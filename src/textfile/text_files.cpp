@@ -119,31 +119,17 @@ std::string_view TextFiles::NextLineInGeneral(int fileNumber) {
 
 std::string_view TextFiles::NextLineAcrossBlocks(TextFile& file) {
   // A line that runs on into the next block: the rest of this one, plain
-  // (no CR, LF, NUL or Ctrl-Z), is its start; when the next block holds its
-  // end as plainly, it is put together here, else gathered on from there.
-  char* const buffer = file.ioBuffer.data();
+  // (no CR, LF, NUL or Ctrl-Z), is its start, and the next block its end
+  // when it ends there as plainly; else it is gathered on from there.
   std::string& line = file.lineText;
   try {
-    line.assign(buffer + file.bufferPosition, file.bufferCount - file.bufferPosition);
-    // Room for a line end in the next block as well, so that the append below cannot fail.
+    line.assign(file.ioBuffer.data() + file.bufferPosition, file.bufferCount - file.bufferPosition);
+    // Room for the part in the next block as well, so that adding it allocates nothing.
     line.reserve(2 * kBlockSize);
   } catch (const std::bad_alloc&) {
     RaiseRunError(ErrorCode::kOutOfStringSpace, DetailOf(file));
   }
   file.bufferPosition = file.bufferCount;
-  if (!FillIfUsedUp(fileSystem_, file)) {
-    ++file.itemsRead;
-    return line;
-  }
-  const char* const stop = buffer + file.bufferCount;
-  const char* const end = FindLineStop(buffer, stop, buffer + kBlockSize);
-  if (end + 1 < stop && *end == '\r' && end[1] != '\x1A' &&
-      line.size() + static_cast<std::size_t>(end - buffer) <= kLongestItem) {
-    line.append(buffer, static_cast<std::size_t>(end - buffer));
-    file.bufferPosition = static_cast<std::size_t>(end - buffer) + (end[1] == '\n' ? 2 : 1);
-    ++file.itemsRead;
-    return line;
-  }
   GatherRestOfLine(fileSystem_, file, line);
   return line;
 }

@@ -13,7 +13,7 @@
 #include "core/byte_copy.h"
 #include "core/run_error.h"
 #include "files/file_system.h"
-#include "textfile/line_end.h"
+#include "textfile/item_gathering.h"
 #include "textfile/text_file.h"
 
 namespace bw {
@@ -83,23 +83,18 @@ class TextFiles {
   /// view holds until the next AtEnd, read or closing of this file (any of
   /// which may fill its buffer anew).
   std::string_view NextLine(int fileNumber) {
-    // A line that lies whole in the block, its CR there with a further byte
-    // behind it that is no Ctrl-Z, and no NUL, Ctrl-Z or LF in it: it is
-    // handed over where it lies, as gathering it would have given it.
-    // Anything else is gathered.
+    // A line that ends inside the block is handed over where it lies, as
+    // gathering it would have given it; one whose block ends plainly is put
+    // together with the next block; anything else is gathered.
     TextFile* const file = Find(fileNumber);
     if (file != nullptr && file->fileMode == FileMode::kReading && !file->dataEnded) {
-      const char* const buffer = file->ioBuffer.data();
-      const char* const start = buffer + file->bufferPosition;
-      const char* const stop = buffer + file->bufferCount;
-      const char* const end = FindLineStop(start, stop, buffer + kBlockSize);
-      if (end + 1 < stop && *end == '\r' && end[1] != '\x1A') {
-        file->bufferPosition = static_cast<std::size_t>(end - buffer) + (end[1] == '\n' ? 2 : 1);
+      std::string_view line;
+      const LineInBlock found = TakeLineInBlock(*file, line);
+      if (found == LineInBlock::kTaken) {
         ++file->itemsRead;
-        return {start, static_cast<std::size_t>(end - start)};
+        return line;
       }
-      // The rest of the block is plain: the line runs on into the next one.
-      if (end == stop && start != stop) return NextLineAcrossBlocks(*file);
+      if (found == LineInBlock::kRunsOn) return NextLineAcrossBlocks(*file);
     }
     return NextLineInGeneral(fileNumber);
   }
