@@ -59,23 +59,31 @@ class TextFiles {
   TextFiles(const TextFiles&) = delete;
   TextFiles& operator=(const TextFiles&) = delete;
 
-  /// Opens an existing file for reading under `fileNumber`.
-  void OpenForReading(std::string_view path, int fileNumber);
+  /// Opens an existing file for reading under `fileNumber`. The file it
+  /// returns stays where it is until it is closed: a caller that reads it line
+  /// after line keeps it and hands it to AtEnd and NextLine, which then need
+  /// not look up the number or its mode again.
+  TextFile& OpenForReading(std::string_view path, int fileNumber);
   /// Opens or creates a file for writing under `fileNumber`; its old content
   /// goes only when the first block is written or at Close. A file already
   /// open under another number, by its name or by its identity on the host
   /// (a link, another spelling of its path), is refused with RunError 55 and
-  /// left as it is.
-  void OpenForWriting(std::string_view path, int fileNumber);
+  /// left as it is. The file it returns can be kept for WriteLine, as the one
+  /// of OpenForReading for reading.
+  TextFile& OpenForWriting(std::string_view path, int fileNumber);
   /// True when the file open for reading holds no further data.
   bool AtEnd(int fileNumber) {
+    TextFile* const file = Find(fileNumber);
+    if (file != nullptr && file->fileMode == FileMode::kReading) return AtEnd(*file);
+    return AtEndInGeneral(fileNumber);
+  }
+  /// AtEnd of a file that OpenForReading returned and that is still open.
+  bool AtEnd(TextFile& file) {
     // A byte waiting in the block that is not a Ctrl-Z: the common case, inline.
-    const TextFile* const file = Find(fileNumber);
-    if (file != nullptr && file->fileMode == FileMode::kReading && !file->dataEnded &&
-        file->bufferPosition < file->bufferCount && file->ioBuffer[file->bufferPosition] != '\x1A') {
+    if (!file.dataEnded && file.bufferPosition < file.bufferCount && file.ioBuffer[file.bufferPosition] != '\x1A') {
       return false;
     }
-    return AtEndInGeneral(fileNumber);
+    return AtEndOfData(fileSystem_, file);
   }
   /// The next line, without its end-of-line bytes, into `line` (its storage is kept).
   void ReadLine(int fileNumber, std::string& line);
@@ -83,20 +91,25 @@ class TextFiles {
   /// view holds until the next AtEnd, read or closing of this file (any of
   /// which may fill its buffer anew).
   std::string_view NextLine(int fileNumber) {
+    TextFile* const file = Find(fileNumber);
+    if (file != nullptr && file->fileMode == FileMode::kReading) return NextLine(*file);
+    return NextLineInGeneral(fileNumber);
+  }
+  /// NextLine of a file that OpenForReading returned and that is still open.
+  std::string_view NextLine(TextFile& file) {
     // A line that ends inside the block is handed over where it lies, as
     // gathering it would have given it; one whose block ends plainly is put
     // together with the next block; anything else is gathered.
-    TextFile* const file = Find(fileNumber);
-    if (file != nullptr && file->fileMode == FileMode::kReading && !file->dataEnded) {
+    if (!file.dataEnded) {
       std::string_view line;
-      const LineInBlock found = TakeLineInBlock(*file, line);
+      const LineInBlock found = TakeLineInBlock(file, line);
       if (found == LineInBlock::kTaken) {
-        ++file->itemsRead;
+        ++file.itemsRead;
         return line;
       }
-      if (found == LineInBlock::kRunsOn) return NextLineAcrossBlocks(*file);
+      if (found == LineInBlock::kRunsOn) return NextLineAcrossBlocks(file);
     }
-    return NextLineInGeneral(fileNumber);
+    return GatherLine(file);
   }
   /// The next number item.
   float ReadNumberItem(int fileNumber);
@@ -106,20 +119,28 @@ class TextFiles {
   /// When the disk fills up, the file is closed with what reached it and its
   /// number is free before RunError 61 is raised.
   void WriteLine(int fileNumber, std::string_view line) {
-    // Most lines fit into what is left of the block: one copy, and the block,
-    // even when now full, is written only when a further byte comes.
     TextFile* const file = Find(fileNumber);
-    if (file != nullptr && file->fileMode == FileMode::kWriting && file->bufferCount + line.size() + 2 <= kBlockSize) {
-      ++file->linesWritten;
-      file->bytesHanded += line.size() + 2;
-      char* const at = file->ioBuffer.data() + file->bufferCount;
-      CopyLineBytes(at, line.data(), line.size());
-      at[line.size()] = '\r';
-      at[line.size() + 1] = '\n';
-      file->bufferCount += line.size() + 2;
+    if (file != nullptr && file->fileMode == FileMode::kWriting) {
+      WriteLine(*file, line);
       return;
     }
     WriteLineInGeneral(fileNumber, line);
+  }
+  /// WriteLine to a file that OpenForWriting returned and that is still open.
+  void WriteLine(TextFile& file, std::string_view line) {
+    // Most lines fit into what is left of the block: one copy, and the block,
+    // even when now full, is written only when a further byte comes.
+    if (file.bufferCount + line.size() + 2 <= kBlockSize) {
+      ++file.linesWritten;
+      file.bytesHanded += line.size() + 2;
+      char* const at = file.ioBuffer.data() + file.bufferCount;
+      CopyLineBytes(at, line.data(), line.size());
+      at[line.size()] = '\r';
+      at[line.size() + 1] = '\n';
+      file.bufferCount += line.size() + 2;
+      return;
+    }
+    WriteLineInBlocks(file, line);
   }
   /// Writes out what is left in the buffer and closes the file; a number that
   /// is not open is no failure. When this fails, the file has been closed at
@@ -144,12 +165,18 @@ class TextFiles {
   TextFile* Find(int fileNumber) const {
     return fileNumber >= 0 && fileNumber <= kHighestNumber ? byNumber_[static_cast<std::size_t>(fileNumber)] : nullptr;
   }
+  // The operations by number where the inline lookup did not find the file
+  // open in their mode: they raise the RunError of each case.
   bool AtEndInGeneral(int fileNumber);
   std::string_view NextLineInGeneral(int fileNumber);
+  void WriteLineInGeneral(int fileNumber, std::string_view line);
   /// The line of a file open for reading whose data has not ended, where the
   /// rest of its block (one byte or more) holds no CR, LF, NUL or Ctrl-Z.
   std::string_view NextLineAcrossBlocks(TextFile& file);
-  void WriteLineInGeneral(int fileNumber, std::string_view line);
+  /// The line of a file open for reading, gathered by the line rule.
+  std::string_view GatherLine(TextFile& file);
+  /// `line` and its line end put into the blocks of a file open for writing.
+  void WriteLineInBlocks(TextFile& file, std::string_view line);
 
   static WrittenNote WrittenNoteOf(const TextFile& file);
   static FailureDetail OpeningDetail(std::string_view path, int fileNumber, std::string_view fileName);
