@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "files/file_system.h"
 #include "core/bytes.h"
+#include "files/file_system.h"
 #include "textfile/text_file.h"
 
 namespace bw {

@@ -43,13 +43,13 @@ TEST(FailureLines, SayWhatFailedAndWhatDirSavHolds) {
       {"a missing list whose extension was cut",
        [](testing::MemoryFiles& run) { run.files.OpenForReading("MISSING.LIST", kList); },
        {"brindlewheat: the list \"MISSING.LIST\" is not there",
-        "brindlewheat: \"MISSING.LIST\" became \"MISSING.LIS\" (names are cut to 8.3); reach a name that is not 8.3 "
-        "through the working directory"}},
+        "brindlewheat: \"MISSING.LIST\" became \"MISSING.LIS\" (names are cut to 8.3): give it that name with a "
+        "link beside it: ln -s MISSING.LIST MISSING.LIS"}},
       {"a missing list whose name was cut",
        [](testing::MemoryFiles& run) { run.files.OpenForReading("DOWNLOADS", kList); },
        {"brindlewheat: the list \"DOWNLOADS\" is not there",
-        "brindlewheat: \"DOWNLOADS\" became \"DOWNLOAD.S\" (names are cut to 8.3); reach a name that is not 8.3 "
-        "through the working directory"}},
+        "brindlewheat: \"DOWNLOADS\" became \"DOWNLOAD.S\" (names are cut to 8.3): give it that name with a link "
+        "beside it: ln -s DOWNLOADS DOWNLOAD.S"}},
       // The old content goes only at the first block or at the closing: when
       // that cut fails, DIR.SAV still holds what it held before.
       {"the cut of DIR.SAV refused at its closing",
