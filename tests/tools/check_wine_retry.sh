@@ -14,9 +14,10 @@ problem() {
 }
 
 # The stand-in: run N does what line N of $work/plan says, as
-#   OUT|ERR|STATUS      (OUT and ERR written with printf %b; STATUS 0-255, or
-#                        "KILL" for a death by SIGKILL)
-# and counts its runs in $work/runs.
+#   OUT|ERR|STATUS[|kill-server]
+# (OUT and ERR written with printf %b; STATUS 0-255, or "KILL" for a death by
+# SIGKILL; kill-server ends the stand-in's wine server first) and counts its
+# runs in $work/runs.
 cat >"$work/fake-wine" <<'EOF'
 #!/bin/sh
 dir=$(dirname "$0")
@@ -26,6 +27,8 @@ line=$(sed -n "${runs}p" "$dir/plan")
 out=$(printf '%s\n' "$line" | cut -d'|' -f1)
 err=$(printf '%s\n' "$line" | cut -d'|' -f2)
 status=$(printf '%s\n' "$line" | cut -d'|' -f3)
+action=$(printf '%s\n' "$line" | cut -d'|' -f4)
+[ "$action" != kill-server ] || kill -KILL "$(cat "$dir/server.pid")"
 [ -z "$out" ] || printf '%b' "$out"
 [ -z "$err" ] || printf '%b' "$err" >&2
 [ "$status" = KILL ] && kill -KILL $$
@@ -147,6 +150,38 @@ case_run "killed: the same end" file 'screen||KILL'
 [ "$runs" = 1 ] || problem "$name: $runs runs of wine, not 1"
 [ "$status" = 137 ] || problem "$name: status $status, not 137"
 [ "$(cat "$work/out")" = screen ] || problem "$name: standard output '$(cat "$work/out")', not 'screen'"
+
+# The prefix's server gone during a run: wine may end the program silently with
+# status 0. A stand-in for the server: a process named wineserver working in
+# the folder wine names after the prefix's device and inode.
+prefix="$work/prefix"
+mkdir -p "$prefix"
+folder="$work/wine-tmp/$(printf 'server-%x-%x' $(stat -c '%d %i' "$prefix"))"
+mkdir -p "$folder"
+cp "$(command -v sleep)" "$work/wineserver"
+start_server() {
+  (cd "$folder" && exec "$work/wineserver" 600) &
+  echo "$!" >"$work/server.pid"
+}
+start_server
+export WINEPREFIX="$prefix"
+case_run "the server gone, the lines for people lost, then a good run" file \
+  'screen||0|kill-server
+screen|brindlewheat: a note\n|0'
+expect 2 0 "screen" "brindlewheat: a note" 1
+grep -q "server ended" "$work/log" 2>/dev/null || problem "the log does not say that the server ended: $(cat "$work/log")"
+start_server
+case_run "the server there throughout: no retry" file \
+  'screen||0
+other||0'
+expect 1 0 "screen" "" 0
+kill "$(cat "$work/server.pid")"
+wait "$(cat "$work/server.pid")" 2>/dev/null || true
+case_run "no server when the run began: no retry" file \
+  'screen||0|
+other||0'
+expect 1 0 "screen" "" 0
+unset WINEPREFIX
 
 # Without a log, the retry is reported on standard error, after the run's own
 # lines.
