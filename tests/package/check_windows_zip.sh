@@ -165,6 +165,9 @@ said=$(python3 "$source_dir/tools/wine-retry" "$wine" cmd /c 'C:\unpacked\missin
 [ ! -e "$missing_run/DIR.SAV" ] || problem "a run with a missing list made DIR.SAV"
 
 if [ "$fail" -eq 0 ]; then
+  # The prefix (some 700 MB) is kept only when something failed in it.
+  "$wineserver" -k >/dev/null 2>&1 || true
+  rm -rf "$prefix"
   echo "ok: $zip ($(wc -c <"$zip") bytes); the example ran from the unpacked zip under a fresh wine prefix:"
   cmake -E tar tvf "$zip" | awk '{ printf "   %8s  %s\n", $5, $NF }'
 fi
