@@ -28,7 +28,15 @@ out=$(printf '%s\n' "$line" | cut -d'|' -f1)
 err=$(printf '%s\n' "$line" | cut -d'|' -f2)
 status=$(printf '%s\n' "$line" | cut -d'|' -f3)
 action=$(printf '%s\n' "$line" | cut -d'|' -f4)
-[ "$action" != kill-server ] || kill -KILL "$(cat "$dir/server.pid")"
+if [ "$action" = kill-server ]; then
+  # As wine, which notices only once the server has gone: its end, or its
+  # remains waiting to be reaped.
+  server=$(cat "$dir/server.pid")
+  kill -KILL "$server"
+  while [ -e "/proc/$server" ] && [ "$(sed 's/.*) //' "/proc/$server/stat" 2>/dev/null | cut -c1)" != Z ]; do
+    sleep 0.01
+  done
+fi
 [ -z "$out" ] || printf '%b' "$out"
 [ -z "$err" ] || printf '%b' "$err" >&2
 [ "$status" = KILL ] && kill -KILL $$
@@ -161,7 +169,20 @@ mkdir -p "$folder"
 cp "$(command -v sleep)" "$work/wineserver"
 start_server() {
   (cd "$folder" && exec "$work/wineserver" 600) &
-  echo "$!" >"$work/server.pid"
+  server=$!
+  echo "$server" >"$work/server.pid"
+  # It is the server once it runs under its name in its folder: the subshell
+  # may not have got there yet on a loaded machine.
+  tries=0
+  until [ "$(cat "/proc/$server/comm" 2>/dev/null)" = wineserver ] &&
+    [ "$(basename "$(readlink "/proc/$server/cwd")")" = "$(basename "$folder")" ]; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 1000 ]; then
+      problem "the stand-in for the wine server did not start"
+      break
+    fi
+    sleep 0.01
+  done
 }
 start_server
 export WINEPREFIX="$prefix"
