@@ -69,6 +69,11 @@ WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+# One server for the whole check, up before anything else of wine: the one a
+# program starts leaves soon after the last program has ended, and the next
+# run could then meet it on its way out.
+mkdir -p "$prefix"
+"$wineserver" -p >/dev/null 2>&1 || true
 if ! "$wine" wineboot -u >"$work/wineboot.log" 2>&1; then
   cat "$work/wineboot.log" >&2
   echo "FAIL: wine could not make the prefix $prefix" >&2
@@ -159,7 +164,7 @@ mkdir -p "$missing_run"
 printf 'MISSING.LST\r\n32\r\nU\r\n' >"$missing_run/BRNDL.CFG"
 printf '@echo off\r\ncd /d C:\\unpacked\\missing\r\nC:\\unpacked\\%s\\brindlewheat.exe >nul 2>nul\r\necho errorlevel=%%ERRORLEVEL%%\r\n' \
   "$name" >"$missing_run/run.bat"
-said=$(python3 "$source_dir/tools/wine-retry" "$wine" cmd /c 'C:\unpacked\missing\run.bat' </dev/null 2>"$work/errors" |
+said=$(python3 "$source_dir/tools/wine-retry" --hold-output "$wine" cmd /c 'C:\unpacked\missing\run.bat' </dev/null 2>"$work/errors" |
   tr -d '\r') || true
 [ "$said" = "errorlevel=53" ] || problem "cmd said '$said' after a run with a missing list, not errorlevel=53 ($(cat "$work/errors"))"
 [ ! -e "$missing_run/DIR.SAV" ] || problem "a run with a missing list made DIR.SAV"
