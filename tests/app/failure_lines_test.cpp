@@ -13,6 +13,16 @@
 namespace bw {
 namespace {
 
+// The mend that the 8.3 hint offers is the host's own: a link beside the file
+// on Linux, a copy or a rename (or the short name) on Windows.
+std::string CutMend(const std::string& name, const std::string& cut) {
+#ifdef _WIN32
+  return "copy or rename \"" + name + "\" to " + cut + ", or write its own short name (dir /x shows it) in BRNDL.CFG";
+#else
+  return "give it that name with a link beside it: ln -s " + name + " " + cut;
+#endif
+}
+
 using platform::Fault;
 using platform::FileFailure;
 using platform::MemoryOperation;
@@ -43,13 +53,13 @@ TEST(FailureLines, SayWhatFailedAndWhatDirSavHolds) {
       {"a missing list whose extension was cut",
        [](testing::MemoryFiles& run) { run.files.OpenForReading("MISSING.LIST", kList); },
        {"brindlewheat: the list \"MISSING.LIST\" is not there",
-        "brindlewheat: \"MISSING.LIST\" became \"MISSING.LIS\" (names are cut to 8.3): give it that name with a "
-        "link beside it: ln -s MISSING.LIST MISSING.LIS"}},
+        "brindlewheat: \"MISSING.LIST\" became \"MISSING.LIS\" (names are cut to 8.3): " +
+            CutMend("MISSING.LIST", "MISSING.LIS")}},
       {"a missing list whose name was cut",
        [](testing::MemoryFiles& run) { run.files.OpenForReading("DOWNLOADS", kList); },
        {"brindlewheat: the list \"DOWNLOADS\" is not there",
-        "brindlewheat: \"DOWNLOADS\" became \"DOWNLOAD.S\" (names are cut to 8.3): give it that name with a link "
-        "beside it: ln -s DOWNLOADS DOWNLOAD.S"}},
+        "brindlewheat: \"DOWNLOADS\" became \"DOWNLOAD.S\" (names are cut to 8.3): " +
+            CutMend("DOWNLOADS", "DOWNLOAD.S")}},
       // The old content goes only at the first block or at the closing: when
       // that cut fails, DIR.SAV still holds what it held before.
       {"the cut of DIR.SAV refused at its closing",
