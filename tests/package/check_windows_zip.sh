@@ -117,7 +117,9 @@ sed -n 's/^\.SH "\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$source_dir/doc/brindlewheat.1
 tr -d '\r' <"$here/manual.txt" | grep -x '[A-Z][A-Z ]*' >"$work/headings" || true
 diff -u "$work/sections" "$work/headings" || problem "manual.txt does not have the manual page's sections (diff above)"
 grep -q "brindlewheat $version" "$here/manual.txt" || problem "manual.txt does not name version $version"
-grep -q 'examples, beside' "$here/manual.txt" || problem "manual.txt does not say where the example is in the zip"
+# The text is justified: the words may stand apart by more than a blank, or
+# on two lines.
+tr -s ' \r\n' ' ' <"$here/manual.txt" | grep -q 'examples, beside' || problem "manual.txt does not say where the example is in the zip"
 for word in BRNDL.CFG Notepad cmd PowerShell %ERRORLEVEL% "$version"; do
   grep -qF -- "$word" "$here/README.txt" || problem "README.txt does not mention $word"
 done
