@@ -19,8 +19,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # on a bare Windows, or under wine, without any DLL of the compiler beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Lets ctest and add_test run the .exe through wine when it is there.
+# Lets ctest and add_test run the .exe through wine when it is there, by
+# tools/wine-retry where Python is: a test that wine itself broke (its server
+# lost under load) is run once more, and the retry said on standard error.
 find_program(BRINDLEWHEAT_WINE NAMES wine64 wine)
-if(BRINDLEWHEAT_WINE)
+find_program(BRINDLEWHEAT_PYTHON NAMES python3)
+if(BRINDLEWHEAT_WINE AND BRINDLEWHEAT_PYTHON)
+  get_filename_component(brindlewheat_wine_retry ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-retry ABSOLUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${BRINDLEWHEAT_PYTHON} ${brindlewheat_wine_retry} --hold-output ${BRINDLEWHEAT_WINE})
+elseif(BRINDLEWHEAT_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${BRINDLEWHEAT_WINE})
 endif()

@@ -121,10 +121,12 @@ PassCounts RunStrippingPassOn(TextFiles& files, View& view) {
 
   const Settings settings = LoadSettings(files);
   view.ShowFrame();
+  // Both files are kept as their openings give them: their numbers and modes
+  // stay what they are for the whole loop, so no line looks them up again.
   NoteCall(CallSite::kListOpen);
-  files.OpenForReading(settings.listPath, stripping::kListFileNumber);
+  TextFile& list = files.OpenForReading(settings.listPath, stripping::kListFileNumber);
   NoteCall(CallSite::kOutputOpen);
-  files.OpenForWriting(stripping::kOutputPath, stripping::kOutputFileNumber);
+  TextFile& output = files.OpenForWriting(stripping::kOutputPath, stripping::kOutputFileNumber);
 
   stripping::MarkerColumn markerColumn(settings.markerColumn);
   const bool testFiles = settings.action != "U";
@@ -139,10 +141,10 @@ PassCounts RunStrippingPassOn(TextFiles& files, View& view) {
     // A terminating signal only ends the run between lines, never inside a write.
     CheckTermination();
     NoteCall(CallSite::kListAtEnd);
-    if (files.AtEnd(stripping::kListFileNumber)) break;
+    if (files.AtEnd(list)) break;
     view.ShowStatus(Step::kReading);
     NoteCall(CallSite::kListReadLine);
-    currentLine = files.NextLine(stripping::kListFileNumber);
+    currentLine = files.NextLine(list);
     // A Counter stops at 2^24, where adding 1.0 no longer changes a float.
     counts.linesRead += 1.0f;
     lineLength = static_cast<float>(currentLine.size());
@@ -174,7 +176,7 @@ PassCounts RunStrippingPassOn(TextFiles& files, View& view) {
     }
     if (matchKind == 0.0f) {
       NoteCall(CallSite::kOutputWriteLine);
-      files.WriteLine(stripping::kOutputFileNumber, currentLine);
+      files.WriteLine(output, currentLine);
       view.ShowStatus(Step::kWriting);
     }
     matchKind = 0.0f;

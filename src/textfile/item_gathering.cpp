@@ -307,19 +307,23 @@ void GatherItem(platform::FileSystem& fileSystem, TextFile& file, ItemKind kind,
   }
 }
 
-bool FillIfUsedUp(platform::FileSystem& fileSystem, TextFile& file) {
-  ByteReader reader(fileSystem, file);
-  return reader.FillIfUsedUp();
-}
-
 void GatherRestOfLine(platform::FileSystem& fileSystem, TextFile& file, std::string& lineText) {
   ByteReader reader(fileSystem, file);
   try {
-    TakeBehind(reader, GatherBytes<Gathering::kLine>(reader, lineText));
+    // A start of at most one block leaves room for a line that ends in the
+    // next one; neither that start nor the rest taken there holds an LF, so
+    // there is no lone LF to note.
+    std::string_view rest;
+    if (reader.FillIfUsedUp() && lineText.size() <= kLongestItem - kBlockSize &&
+        TakeLineInBlock(file, rest) == LineInBlock::kTaken) {
+      lineText.append(rest);
+    } else {
+      TakeBehind(reader, GatherBytes<Gathering::kLine>(reader, lineText));
+      NoteKeptLineFeeds(file, lineText);
+    }
   } catch (const std::bad_alloc&) {
     RaiseRunError(ErrorCode::kOutOfStringSpace, DetailOf(file));
   }
-  NoteKeptLineFeeds(file, lineText);
   ++file.itemsRead;
 }
 

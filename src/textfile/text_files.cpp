@@ -59,17 +59,17 @@ TextFiles::TextFiles(platform::FileSystem& fileSystem) : fileSystem_(fileSystem)
 // raised only by Close or CloseAll.
 TextFiles::~TextFiles() = default;
 
-void TextFiles::OpenForReading(std::string_view path, int fileNumber) {
+TextFile& TextFiles::OpenForReading(std::string_view path, int fileNumber) {
   std::string fileName = CheckOpening(path, fileNumber);
   const platform::OpenResult opened = fileSystem_.OpenExisting(fileName, platform::OpenAccess::kRead);
   if (opened.failure != FileFailure::kNone) {
     RaiseRunError(RunErrorCodeFor(FileOperation::kOpenForReading, opened.failure),
                   WithHostNote(OpeningDetail(path, fileNumber, fileName), fileSystem_));
   }
-  Enter(fileNumber, FileMode::kReading, std::move(fileName), opened.handle, fileSystem_.Identity(opened.handle));
+  return Enter(fileNumber, FileMode::kReading, std::move(fileName), opened.handle, fileSystem_.Identity(opened.handle));
 }
 
-void TextFiles::OpenForWriting(std::string_view path, int fileNumber) {
+TextFile& TextFiles::OpenForWriting(std::string_view path, int fileNumber) {
   std::string fileName = CheckOpening(path, fileNumber);
   for (const auto& [number, file] : table_->openFiles) {
     if (file.fileName == fileName) {
@@ -94,8 +94,10 @@ void TextFiles::OpenForWriting(std::string_view path, int fileNumber) {
     detail.cause = "it is the file being read, reached by another name (a link)";
     RaiseRunError(ErrorCode::kFileAlreadyOpen, std::move(detail));
   }
-  Enter(fileNumber, FileMode::kWriting, std::move(fileName), opened.handle, identity).cutPending = true;
+  TextFile& file = Enter(fileNumber, FileMode::kWriting, std::move(fileName), opened.handle, identity);
+  file.cutPending = true;
   if (!opened.unlockedReason.empty()) table_->unlockedReasons[fileNumber] = std::move(opened.unlockedReason);
+  return file;
 }
 
 bool TextFiles::AtEndInGeneral(int fileNumber) {
@@ -113,41 +115,26 @@ void TextFiles::ReadLine(int fileNumber, std::string& line) {
   }
 }
 
-std::string_view TextFiles::NextLineInGeneral(int fileNumber) {
-  // NextLine has taken a line that lies whole in the block and one whose
-  // block ends plainly; what comes here is gathered.
-  TextFile& file = FileToRead(fileNumber);
+std::string_view TextFiles::NextLineInGeneral(int fileNumber) { return NextLine(FileToRead(fileNumber)); }
+
+std::string_view TextFiles::GatherLine(TextFile& file) {
   GatherItem(fileSystem_, file, ItemKind::kLine, file.lineText);
   return file.lineText;
 }
 
 std::string_view TextFiles::NextLineAcrossBlocks(TextFile& file) {
   // A line that runs on into the next block: the rest of this one, plain
-  // (no CR, LF, NUL or Ctrl-Z), is its start; when the next block holds its
-  // end as plainly, it is put together here, else gathered on from there.
-  char* const buffer = file.ioBuffer.data();
+  // (no CR, LF, NUL or Ctrl-Z), is its start, and the next block its end
+  // when it ends there as plainly; else it is gathered on from there.
   std::string& line = file.lineText;
   try {
-    line.assign(buffer + file.bufferPosition, file.bufferCount - file.bufferPosition);
-    // Room for a line end in the next block as well, so that the append below cannot fail.
+    line.assign(file.ioBuffer.data() + file.bufferPosition, file.bufferCount - file.bufferPosition);
+    // Room for the part in the next block as well, so that adding it allocates nothing.
     line.reserve(2 * kBlockSize);
   } catch (const std::bad_alloc&) {
     RaiseRunError(ErrorCode::kOutOfStringSpace, DetailOf(file));
   }
   file.bufferPosition = file.bufferCount;
-  if (!FillIfUsedUp(fileSystem_, file)) {
-    ++file.itemsRead;
-    return line;
-  }
-  const char* const stop = buffer + file.bufferCount;
-  const char* const end = FindLineStop(buffer, stop, buffer + kBlockSize);
-  if (end + 1 < stop && *end == '\r' && end[1] != '\x1A' &&
-      line.size() + static_cast<std::size_t>(end - buffer) <= kLongestItem) {
-    line.append(buffer, static_cast<std::size_t>(end - buffer));
-    file.bufferPosition = static_cast<std::size_t>(end - buffer) + (end[1] == '\n' ? 2 : 1);
-    ++file.itemsRead;
-    return line;
-  }
   GatherRestOfLine(fileSystem_, file, line);
   return line;
 }
@@ -171,17 +158,12 @@ std::string TextFiles::ReadTextItem(int fileNumber) {
 void TextFiles::WriteLineInGeneral(int fileNumber, std::string_view line) {
   TextFile& file = OpenFile(fileNumber);
   if (file.fileMode != FileMode::kWriting) RaiseRunError(ErrorCode::kBadFileMode);
+  WriteLine(file, line);
+}
+
+void TextFiles::WriteLineInBlocks(TextFile& file, std::string_view line) {
   ++file.linesWritten;
   file.bytesHanded += line.size() + sizeof kLineEnd;
-  if (file.bufferCount + line.size() + sizeof kLineEnd <= kBlockSize) {
-    // Most lines fit into what is left of the block: one copy, and the block,
-    // even when now full, is written only when a further byte comes.
-    char* const at = file.ioBuffer.data() + file.bufferCount;
-    std::memcpy(at, line.data(), line.size());
-    std::memcpy(at + line.size(), kLineEnd, sizeof kLineEnd);
-    file.bufferCount += line.size() + sizeof kLineEnd;
-    return;
-  }
   Put(file, line.data(), line.size());
   Put(file, kLineEnd, sizeof kLineEnd);
 }

@@ -13,6 +13,7 @@
 #include "core/bytes.h"
 #include "core/run_error.h"
 #include "files/file_system.h"
+#include "textfile/item_gathering.h"
 #include "textfile/text_file.h"
 
 namespace bw {
@@ -61,24 +62,32 @@ class TextFiles {
   TextFiles(const TextFiles&) = delete;
   TextFiles& operator=(const TextFiles&) = delete;
 
-  /// Opens an existing file for reading under `fileNumber`.
-  void OpenForReading(std::string_view path, int fileNumber);
+  /// Opens an existing file for reading under `fileNumber`. The file it
+  /// returns stays where it is until it is closed: a caller that reads it line
+  /// after line keeps it and hands it to AtEnd and NextLine, which then need
+  /// not look up the number or its mode again.
+  TextFile& OpenForReading(std::string_view path, int fileNumber);
   /// Opens or creates a file for writing under `fileNumber`; its old content
   /// goes only when the first block is written or at Close. A file already
   /// open under another number, by its name or by its identity on the host
   /// (a link, another spelling of its path), is refused with RunError 55 and
   /// left as it is; one that another run holds for writing, with 70, left as
-  /// it is too.
-  void OpenForWriting(std::string_view path, int fileNumber);
+  /// it is too. The file it returns can be kept for WriteLine, as the one of
+  /// OpenForReading for reading.
+  TextFile& OpenForWriting(std::string_view path, int fileNumber);
   /// True when the file open for reading holds no further data.
   bool AtEnd(int fileNumber) {
+    TextFile* const file = Find(fileNumber);
+    if (file != nullptr && file->fileMode == FileMode::kReading) return AtEnd(*file);
+    return AtEndInGeneral(fileNumber);
+  }
+  /// AtEnd of a file that OpenForReading returned and that is still open.
+  bool AtEnd(TextFile& file) {
     // A byte waiting in the block that is not a Ctrl-Z: the common case, inline.
-    const TextFile* const file = Find(fileNumber);
-    if (file != nullptr && file->fileMode == FileMode::kReading && !file->dataEnded &&
-        file->bufferPosition < file->bufferCount && file->ioBuffer[file->bufferPosition] != '\x1A') {
+    if (!file.dataEnded && file.bufferPosition < file.bufferCount && file.ioBuffer[file.bufferPosition] != '\x1A') {
       return false;
     }
-    return AtEndInGeneral(fileNumber);
+    return AtEndOfData(fileSystem_, file);
   }
   /// The next line, without its end-of-line bytes, into `line` (its storage is kept).
   void ReadLine(int fileNumber, std::string& line);
@@ -86,25 +95,25 @@ class TextFiles {
   /// view holds until the next AtEnd, read or closing of this file (any of
   /// which may fill its buffer anew).
   std::string_view NextLine(int fileNumber) {
-    // A line that lies whole in the block, its CR there with a further byte
-    // behind it that is no Ctrl-Z, and no NUL, Ctrl-Z or LF in it: it is
-    // handed over where it lies, as gathering it would have given it.
-    // Anything else is gathered.
     TextFile* const file = Find(fileNumber);
-    if (file != nullptr && file->fileMode == FileMode::kReading && !file->dataEnded) {
-      const char* const buffer = file->ioBuffer.data();
-      const char* const start = buffer + file->bufferPosition;
-      const char* const stop = buffer + file->bufferCount;
-      const char* const end = FindLineStop(start, stop, buffer + kBlockSize);
-      if (end + 1 < stop && *end == '\r' && end[1] != '\x1A') {
-        file->bufferPosition = static_cast<std::size_t>(end - buffer) + (end[1] == '\n' ? 2 : 1);
-        ++file->itemsRead;
-        return {start, static_cast<std::size_t>(end - start)};
-      }
-      // The rest of the block is plain: the line runs on into the next one.
-      if (end == stop && start != stop) return NextLineAcrossBlocks(*file);
-    }
+    if (file != nullptr && file->fileMode == FileMode::kReading) return NextLine(*file);
     return NextLineInGeneral(fileNumber);
+  }
+  /// NextLine of a file that OpenForReading returned and that is still open.
+  std::string_view NextLine(TextFile& file) {
+    // A line that ends inside the block is handed over where it lies, as
+    // gathering it would have given it; one whose block ends plainly is put
+    // together with the next block; anything else is gathered.
+    if (!file.dataEnded) {
+      std::string_view line;
+      const LineInBlock found = TakeLineInBlock(file, line);
+      if (found == LineInBlock::kTaken) {
+        ++file.itemsRead;
+        return line;
+      }
+      if (found == LineInBlock::kRunsOn) return NextLineAcrossBlocks(file);
+    }
+    return GatherLine(file);
   }
   /// The next number item.
   float ReadNumberItem(int fileNumber);
@@ -114,20 +123,28 @@ class TextFiles {
   /// When the disk fills up, the file is closed with what reached it and its
   /// number is free before RunError 61 is raised.
   void WriteLine(int fileNumber, std::string_view line) {
-    // Most lines fit into what is left of the block: one copy, and the block,
-    // even when now full, is written only when a further byte comes.
     TextFile* const file = Find(fileNumber);
-    if (file != nullptr && file->fileMode == FileMode::kWriting && file->bufferCount + line.size() + 2 <= kBlockSize) {
-      ++file->linesWritten;
-      file->bytesHanded += line.size() + 2;
-      char* const at = file->ioBuffer.data() + file->bufferCount;
-      std::memcpy(at, line.data(), line.size());
-      at[line.size()] = '\r';
-      at[line.size() + 1] = '\n';
-      file->bufferCount += line.size() + 2;
+    if (file != nullptr && file->fileMode == FileMode::kWriting) {
+      WriteLine(*file, line);
       return;
     }
     WriteLineInGeneral(fileNumber, line);
+  }
+  /// WriteLine to a file that OpenForWriting returned and that is still open.
+  void WriteLine(TextFile& file, std::string_view line) {
+    // Most lines fit into what is left of the block: one copy, and the block,
+    // even when now full, is written only when a further byte comes.
+    if (file.bufferCount + line.size() + 2 <= kBlockSize) {
+      ++file.linesWritten;
+      file.bytesHanded += line.size() + 2;
+      char* const at = file.ioBuffer.data() + file.bufferCount;
+      std::memcpy(at, line.data(), line.size());
+      at[line.size()] = '\r';
+      at[line.size() + 1] = '\n';
+      file.bufferCount += line.size() + 2;
+      return;
+    }
+    WriteLineInBlocks(file, line);
   }
   /// Writes out what is left in the buffer and closes the file; a number that
   /// is not open is no failure. When this fails, the file has been closed at
@@ -155,12 +172,18 @@ class TextFiles {
   TextFile* Find(int fileNumber) const {
     return fileNumber >= 0 && fileNumber <= kHighestNumber ? byNumber_[static_cast<std::size_t>(fileNumber)] : nullptr;
   }
+  // The operations by number where the inline lookup did not find the file
+  // open in their mode: they raise the RunError of each case.
   bool AtEndInGeneral(int fileNumber);
   std::string_view NextLineInGeneral(int fileNumber);
+  void WriteLineInGeneral(int fileNumber, std::string_view line);
   /// The line of a file open for reading whose data has not ended, where the
   /// rest of its block (one byte or more) holds no CR, LF, NUL or Ctrl-Z.
   std::string_view NextLineAcrossBlocks(TextFile& file);
-  void WriteLineInGeneral(int fileNumber, std::string_view line);
+  /// The line of a file open for reading, gathered by the line rule.
+  std::string_view GatherLine(TextFile& file);
+  /// `line` and its line end put into the blocks of a file open for writing.
+  void WriteLineInBlocks(TextFile& file, std::string_view line);
 
   WrittenNote WrittenNoteOf(const TextFile& file) const;
   static FailureDetail OpeningDetail(std::string_view path, int fileNumber, std::string_view fileName);

@@ -337,6 +337,19 @@ TEST(ProgramFrame, EveryEndRestoresAndGivesItsStatus) {
       {"disk full after marker column 0", Settings("0"), true, nullptr, 61, true},
       {"SIGTERM", Settings("32"), false, [] { RequestTermination(SIGTERM); }, 128 + SIGTERM, true},
       {"SIGHUP", Settings("32"), false, [] { RequestTermination(kHangUp); }, 128 + kHangUp, true},
+      // A second request while the first is still being acted on changes nothing.
+      {"SIGTERM, then SIGHUP", Settings("32"), false,
+       [] {
+         RequestTermination(SIGTERM);
+         RequestTermination(kHangUp);
+       },
+       128 + SIGTERM, true},
+      {"SIGHUP, then SIGTERM", Settings("32"), false,
+       [] {
+         RequestTermination(kHangUp);
+         RequestTermination(SIGTERM);
+       },
+       128 + kHangUp, true},
       {"memory gone", Settings("32"), false, [] { throw std::bad_alloc(); }, 14, true},
   };
   for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 // checks look for the file and a key word, never for the system's own words,
 // which differ between C libraries, wine and languages.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -202,7 +203,19 @@ struct Warned {
   std::string list;
   /// Bytes that the warning must show.
   std::vector<std::string> shown;
+  /// The name the list is written under.
+  std::string listName = "UPLOADS.LST";
 };
+
+// A warning is written after the run's work is done, where a request to
+// terminate is no longer looked at: a run that never ended would hang its
+// caller. Each run is bounded, and ends with 142 (SIGALRM) if it goes on.
+RunResult BoundedRunIn(const std::string& directory) {
+  return RunIn(directory, {.program = {}, .arguments = {}, .inChild = [] {
+                             alarm(30);
+                             return true;
+                           }});
+}
 
 TEST(LineFeedWarning, ComesAfterAGoodRunWithTheCountTheFirstLineAndTheFix) {
   const std::string list = Example("UPLOADS.LST");
@@ -226,13 +239,19 @@ TEST(LineFeedWarning, ComesAfterAGoodRunWithTheCountTheFirstLineAndTheFix) {
        list + "LATE.ZIP  100 appended\n",
        {"UPLOADS.LST", "1 lone LF (", "line 36"}},
       {"BRNDL.CFG's last line with LF", "UPLOADS.LST\r\n32\r\nB\n", list, {"BRNDL.CFG", "1 lone LF (", "entry 3"}},
+      // The fix names the file in place of FILE: a name that holds FILE itself.
+      {"a list named DOWNFILE.LST",
+       Settings("DOWNFILE.LST"),
+       oneLf,
+       {"warning: DOWNFILE.LST holds 1 lone LF (", "unix2dos DOWNFILE.LST, or sed -i 's/$/\\r/' DOWNFILE.LST"},
+       "DOWNFILE.LST"},
   };
   for (const Warned& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     WriteFile(dir / "BRNDL.CFG", c.settings);
-    WriteFile(dir / "UPLOADS.LST", c.list);
-    const RunResult result = RunIn(dir.path());
+    WriteFile(dir / c.listName, c.list);
+    const RunResult result = BoundedRunIn(dir.path());
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(ReportedMessage(result.output), "");
     const std::vector<std::string> own = OwnLines(result.errors);

@@ -4,6 +4,7 @@
 // all three in place gives.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -212,9 +213,16 @@ TEST(ShortLineWarning, ComesOnlyWhenStandardErrorIsATerminal) {
   close(errorSide);
   std::string shown;
   char chunk[4096];
-  ASSERT_EQ(fcntl(terminal, F_SETFL, fcntl(terminal, F_GETFL) | O_NONBLOCK), 0);
-  for (ssize_t size; (size = read(terminal, chunk, sizeof chunk)) > 0;)
+  // Until every holder of the terminal's other side has closed it (the read
+  // then fails): under wine the console writes the program's lines there on
+  // its own, and may do so after the program has ended.
+  for (;;) {
+    pollfd ready{terminal, POLLIN, 0};
+    if (poll(&ready, 1, 10000) <= 0) break;
+    const ssize_t size = read(terminal, chunk, sizeof chunk);
+    if (size <= 0) break;
     shown.append(chunk, static_cast<std::size_t>(size));
+  }
   close(terminal);
   // What the terminal got, as text: without line ends (a console under wine
   // breaks the line at its width) and without escape sequences.

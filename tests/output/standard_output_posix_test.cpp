@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "output/buffered_sink.h"
 #include "output/standard_output.h"
@@ -59,6 +62,82 @@ TEST_F(PipeTest, AllBytesArriveThroughANonBlockingDescriptor) {
   reader.join();
   EXPECT_EQ(received.size(), sent.size());
   EXPECT_TRUE(received == sent) << "the bytes arrive whole and in order";
+}
+
+// Another program may leave a shared pipe or terminal non-blocking. A write
+// that finds it full goes on once the reader takes more, and loses nothing:
+// after a look for room when the write may wait, and straight away again when
+// it is written as to a file.
+TEST(NonBlockingPipe, AFullPipeDrainedLaterGetsEveryByte) {
+  std::string sent;
+  for (int i = 0; sent.size() < 1'000'000; ++i) sent += std::to_string(i) + ',';
+  for (const bool mayWait : {true, false}) {
+    SCOPED_TRACE(mayWait ? "a look for room before each write" : "written as to a file");
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
+    // Full to the brim before the write starts: its first try meets EAGAIN.
+    std::string filled;
+    const std::string chunk(4096, '#');
+    for (;;) {
+      const ssize_t size = ::write(ends[1], chunk.data(), chunk.size());
+      if (size < 0) break;
+      filled.append(chunk, 0, static_cast<std::size_t>(size));
+    }
+    ASSERT_EQ(errno, EAGAIN);
+    std::string received;
+    std::thread reader([&] {
+      char bytes[1000];
+      ssize_t size;
+      while ((size = ::read(ends[0], bytes, sizeof bytes)) > 0) received.append(bytes, static_cast<std::size_t>(size));
+    });
+    WriteAllIgnoringFailure(ends[1], sent.data(), sent.size(), mayWait);
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    EXPECT_EQ(received.size(), filled.size() + sent.size());
+    EXPECT_TRUE(received == filled + sent) << "the bytes arrive whole and in order";
+  }
+}
+
+// A write that may wait reaches the host in slices that a pipe takes at once,
+// each after a look for room, so that a request to terminate can end the wait
+// between two of them while the reader is slow; a write that never waits goes
+// whole. A packet socket shows the host's writes as they were made, one
+// message each.
+TEST(WriteSlices, AWriteThatMayWaitGoesInSlicesAndOneThatCannotGoesWhole) {
+  std::string sent;
+  for (int i = 0; sent.size() < 60'000; ++i) sent += std::to_string(i) + ';';
+  sent.resize(60'000);
+  std::vector<std::size_t> slices(sent.size() / PIPE_BUF, PIPE_BUF);
+  slices.push_back(sent.size() % PIPE_BUF);
+  const struct {
+    bool mayWait;
+    std::vector<std::size_t> writes;
+  } cases[] = {{true, slices}, {false, {sent.size()}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mayWait ? "may wait" : "never waits");
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+    // A socket is neither a regular file nor /dev/null: the sink writes it as one that may wait.
+    EXPECT_TRUE(WriteMayWait(ends[1]));
+    std::vector<std::size_t> writes;
+    std::string received;
+    std::thread reader([&] {
+      std::vector<char> message(sent.size() + 1);
+      ssize_t size;
+      while ((size = ::recv(ends[0], message.data(), message.size(), 0)) > 0) {
+        writes.push_back(static_cast<std::size_t>(size));
+        received.append(message.data(), static_cast<std::size_t>(size));
+      }
+    });
+    WriteAllIgnoringFailure(ends[1], sent.data(), sent.size(), c.mayWait);
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    EXPECT_EQ(writes, c.writes);
+    EXPECT_TRUE(received == sent) << received.size() << " bytes of " << sent.size();
+  }
 }
 
 TEST_F(PipeTest, AFailedWriteGoesUnnoticedAndKeepsErrno) {

@@ -88,6 +88,11 @@ TEST_F(TextFilesTest, LinesAreGatheredByTheTable) {
        "abc\r\n",
        {}},
       {"abc\r\x1A\n", {"abc"}},
+      // Ctrl-Z right behind CR LF, the usual end of a DOS file, alone and with bytes behind it.
+      {"AAAA\r\n\x1A", {"AAAA"}},
+      {"AAAA\r\n\x1A"
+       "zzz\r\n",
+       {"AAAA"}},
       {std::string("a\0b\r\n", 5), {"ab"}},
       {std::string("abc\r\n\0", 6), {"abc", ""}},
       {std::string("\0\0\0", 3), {""}},
@@ -111,7 +116,10 @@ TEST_F(TextFilesTest, LinesAreGatheredByTheTable) {
       fresh.fs.AddFile(kInput, c.content);
       if (!sizes.empty()) fresh.fs.LimitReadSizes(kInput, sizes);
       fresh.files.OpenForReading(kInput, 1);
-      EXPECT_EQ(fresh.ReadLines(), c.lines) << "content: " << Shown(c.content) << ", " << sizes.size() << " read sizes";
+      // A failure while reading shows its row.
+      std::vector<std::string> lines;
+      EXPECT_EQ(RunErrorCode([&] { lines = fresh.ReadLines(); }), 0) << "content: " << Shown(c.content);
+      EXPECT_EQ(lines, c.lines) << "content: " << Shown(c.content) << ", " << sizes.size() << " read sizes";
       std::string line;
       EXPECT_EQ(RunErrorCode([&] { fresh.files.ReadLine(1, line); }), 62) << "content: " << Shown(c.content);
       if (sizes == std::vector<std::size_t>{1} && c.content.find('\x1A') == std::string::npos) {
