@@ -95,6 +95,14 @@ TmuxPane::Result TmuxPane::Run(const std::vector<std::string>& arguments) {
   return result;
 }
 
+// The command, then a short wait before the window's process ends: tmux
+// 3.3 on a loaded machine now and then closes a window whose process wrote
+// and ended at once before it has read that output, and the screen stays
+// empty. The command's own status is the window's.
+static std::string Lingering(const std::string& command) {
+  return "(" + command + "); status=$?; sleep 0.3; exit $status";
+}
+
 bool TmuxPane::Start(const std::string& command, const std::string& directory, int columns, int rows) {
   // The options come first in the same command list, so they hold before the
   // command can end: no status line takes a row, and the window stays when
@@ -119,7 +127,7 @@ bool TmuxPane::Start(const std::string& command, const std::string& directory, i
                               std::to_string(rows),
                               "-c",
                               directory,
-                              command});
+                              Lingering(command)});
   started_ = true;
   rows_ = rows;
   if (started.status != 0) {
