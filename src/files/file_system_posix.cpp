@@ -10,6 +10,7 @@
 
 #include "core/host_events.h"
 #include "core/stop_wait.h"
+#include "core/system_reason.h"
 #include "core/termination.h"
 #include "files/file_system.h"
 #include "files/full_write_posix.h"
@@ -28,12 +29,6 @@ auto Uninterrupted(Call call) {
   auto result = call();
   while (result == -1 && errno == EINTR) result = call();
   return result;
-}
-
-// The system's words for `error`, with its number, which a reader can look up
-// whatever the language of the words.
-std::string ReasonText(int error) {
-  return std::string(std::strerror(error)) + " (errno " + std::to_string(error) + ")";
 }
 
 // Opens by a host path and notes in `note` what the host said when it refuses.
@@ -58,7 +53,7 @@ OpenResult OpenHostFile(std::string_view canonicalPath, int flags, HostFailureNo
     const int error = errno;
     note = {};
     note.hostPath = host.path;
-    note.reason = ReasonText(error);
+    note.reason = ErrnoReason(error);
     note.workingDirectory = HostWorkingDirectoryName();
     note.nearName = std::move(host.nearName);
     note.creating = (flags & O_CREAT) != 0;
@@ -104,7 +99,7 @@ class PosixFileSystem final : public FileSystem {
       if (opened.failure != FileFailure::kNone) {
         last_ = {};
         last_.hostPath = hostPath;
-        last_.reason = ReasonText(EISDIR);
+        last_.reason = ErrnoReason(EISDIR);
       }
     }
     return Opened(std::move(opened), std::move(hostPath), access);
@@ -199,12 +194,12 @@ class PosixFileSystem final : public FileSystem {
     if (error != EWOULDBLOCK && error != EAGAIN) {
       // A file system that takes no lock (ENOLCK, EOPNOTSUPP, EINVAL): the
       // file is written as it was before locks were taken, and the end says so.
-      opened.unlockedReason = ReasonText(error);
+      opened.unlockedReason = ErrnoReason(error);
       return opened;
     }
     last_ = {};
     last_.hostPath = hostPath;
-    last_.reason = ReasonText(error);
+    last_.reason = ErrnoReason(error);
     last_.heldByAnotherWriter = true;
     // flock cannot tell who holds it; the kernel's table of locks can.
     last_.holderProcess = FlockWriterOf(file);
@@ -217,7 +212,7 @@ class PosixFileSystem final : public FileSystem {
     last_ = {};
     const auto found = open_.find(file);
     if (found != open_.end()) last_.hostPath = found->second.hostPath;
-    last_.reason = ReasonText(error);
+    last_.reason = ErrnoReason(error);
     return FailureFromErrno(error, HostCall::kTransfer);
   }
 

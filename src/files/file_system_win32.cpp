@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "core/system_reason.h"
 #include "files/file_system.h"
 #include "files/host_error_win32.h"
 #include "files/host_path_win32.h"
@@ -13,23 +14,6 @@ namespace {
 
 HANDLE Native(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 FileHandle Portable(HANDLE file) { return reinterpret_cast<FileHandle>(file); }
-
-// The system's words for `error` (FormatMessage, in the language of this
-// Windows), with its number, which a reader can look up in any language.
-std::string ReasonText(DWORD error) {
-  char* text = nullptr;
-  const DWORD length =
-      ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string words = length != 0 && text != nullptr ? std::string(text, length) : std::string("unknown reason");
-  if (text != nullptr) ::LocalFree(text);
-  // FormatMessage ends its text with a full stop and CR LF.
-  while (!words.empty() &&
-         (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' || words.back() == '.')) {
-    words.pop_back();
-  }
-  return words + " (GetLastError " + std::to_string(error) + ")";
-}
 
 std::string WorkingDirectoryName() {
   const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
@@ -80,7 +64,7 @@ OpenResult OpenHostFile(std::string_view canonicalPath, DWORD access, DWORD disp
     const DWORD error = ::GetLastError();
     note = {};
     note.hostPath = PathBytesFromWide(host.path);
-    note.reason = ReasonText(error);
+    note.reason = WindowsErrorReason(error);
     note.workingDirectory = WorkingDirectoryName();
     note.creating = call == HostCall::kCreate;
     if (error == ERROR_FILE_NOT_FOUND) note.nearName = NearNameOf(host.path);
@@ -192,7 +176,7 @@ class Win32FileSystem final : public FileSystem {
     last_ = {};
     const auto found = hostPaths_.find(file);
     if (found != hostPaths_.end()) last_.hostPath = found->second;
-    last_.reason = ReasonText(error);
+    last_.reason = WindowsErrorReason(error);
     return FailureFromWin32Error(error, HostCall::kTransfer);
   }
 

@@ -49,4 +49,30 @@ class Console {
   virtual void EndConsole() = 0;
 };
 
+/// The sequence of calls a status field stands for: MoveCursor(row, column),
+/// PrintText(blanks, true), MoveCursor(row, column), PrintText(text, true).
+/// Each console's PrintField takes it wherever its fast path does not; made
+/// for the console's own type, so that its calls are direct.
+template <class C>
+void PrintFieldInGeneral(C& console, int row, int column, std::string_view blanks, std::string_view text) {
+  console.MoveCursor(row, column);
+  console.PrintText(blanks, true);
+  console.MoveCursor(row, column);
+  console.PrintText(text, true);
+}
+
+/// The sequence of calls the line field stands for: MoveCursor(lineRow, 1),
+/// PrintText(blanks, false), MoveCursor(numberRow, numberColumn),
+/// PrintNumber(number), MoveCursor(lineRow, 1), PrintText(line, false).
+template <class C>
+void PrintLineFieldInGeneral(C& console, int lineRow, std::string_view blanks, int numberRow, int numberColumn,
+                             float number, std::string_view line) {
+  console.MoveCursor(lineRow, 1);
+  console.PrintText(blanks, false);
+  console.MoveCursor(numberRow, numberColumn);
+  console.PrintNumber(number);
+  console.MoveCursor(lineRow, 1);
+  console.PrintText(line, false);
+}
+
 }  // namespace bw

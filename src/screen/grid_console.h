@@ -82,10 +82,7 @@ class GridConsole final : public Console {
       column_ = 1;
       return;
     }
-    MoveCursor(row, column);
-    PrintText(field.blanks_, true);
-    MoveCursor(row, column);
-    PrintText(field.text_, true);
+    PrintFieldInGeneral(*this, row, column, field.blanks_, field.text_);
   }
 
   /// The same as MoveCursor(lineRow, 1), PrintText(blanks, false),
@@ -96,12 +93,7 @@ class GridConsole final : public Console {
   void PrintLineField(int lineRow, const Field& blanks, int numberRow, int numberColumn, float number,
                       std::string_view line) {
     if (!PrintLineFieldInPlace(lineRow, blanks, numberRow, numberColumn, number, line)) {
-      MoveCursor(lineRow, 1);
-      PrintText(blanks.blanks_, false);
-      MoveCursor(numberRow, numberColumn);
-      PrintNumber(number);
-      MoveCursor(lineRow, 1);
-      PrintText(line, false);
+      PrintLineFieldInGeneral(*this, lineRow, blanks.blanks_, numberRow, numberColumn, number, line);
     }
     if (pacer_.Tick()) Present(platform::CursorMode::kHidden);
   }

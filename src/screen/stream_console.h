@@ -91,10 +91,7 @@ class StreamConsole final : public Console {
       used_ = true;
       return;
     }
-    MoveCursor(row, column);
-    PrintText(field.blanks_, true);
-    MoveCursor(row, column);
-    PrintText(field.text_, true);
+    PrintFieldInGeneral(*this, row, column, field.blanks_, field.text_);
   }
 
   /// The same as MoveCursor(lineRow, 1), PrintText(blanks, false),
@@ -104,12 +101,7 @@ class StreamConsole final : public Console {
   void PrintLineField(int lineRow, const Field& blanks, int numberRow, int numberColumn, float number,
                       std::string_view line) {
     if (!PrintLineFieldAtRowStart(lineRow, blanks, numberRow, numberColumn, number, line)) {
-      MoveCursor(lineRow, 1);
-      PrintText(blanks.blanks_, false);
-      MoveCursor(numberRow, numberColumn);
-      PrintNumber(number);
-      MoveCursor(lineRow, 1);
-      PrintText(line, false);
+      PrintLineFieldInGeneral(*this, lineRow, blanks.blanks_, numberRow, numberColumn, number, line);
     }
   }
 

@@ -67,8 +67,8 @@ class ConsolePair {
   }
   void ShowFrame() { Compare("ShowFrame", product_.ShowFrame(), modelScreen_.ShowFrame()); }
   void ShowStatus(Step step) {
-    Compare("ShowStatus(" + std::string(WordOf(step)) + ")", product_.ShowStatus(step),
-            modelScreen_.ShowStatus(WordOf(step)));
+    Compare("ShowStatus(" + std::string(StepWord(step)) + ")", product_.ShowStatus(step),
+            modelScreen_.ShowStatus(StepWord(step)));
   }
   void ShowLine(float lineLength, std::string_view currentLine) {
     Compare("ShowLine(" + Shown(lineLength) + ", " + std::to_string(currentLine.size()) + " bytes)",

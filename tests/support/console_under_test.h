@@ -69,23 +69,6 @@ struct ConsoleStart {
   bool framesDue = false;
 };
 
-/// The word the status field shows for `step`, as the pass names its steps.
-inline std::string_view WordOf(Step step) {
-  switch (step) {
-    case Step::kReading:
-      return "Reading";
-    case Step::kChecking:
-      return "Checking";
-    case Step::kType1:
-      return "Type 1";
-    case Step::kType2:
-      return "Type 2";
-    case Step::kWriting:
-      break;
-  }
-  return "Writing";
-}
-
 class ConsoleUnderTest {
  public:
   explicit ConsoleUnderTest(Route route, const ConsoleStart& start = {})
