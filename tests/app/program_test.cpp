@@ -112,23 +112,44 @@ class NotingSink final : public platform::ByteSink {
     pending.append(bytes, count);
     if (events_.empty() || events_.back() != name_ + " write") events_.push_back(name_ + " write");
   }
+  // A flush is the send: the question put by AskBeforeFirstSend is asked
+  // there, as the program's buffered sink asks it before its first write.
   void Flush() override {
     if (pending.empty()) return;
-    sent += pending;
+    if (mayWrite_) {
+      const std::function<bool()> ask = std::move(mayWrite_);
+      mayWrite_ = nullptr;
+      dropping_ = !ask();
+    }
+    if (dropping_) {
+      dropped += pending;
+    } else {
+      sent += pending;
+    }
     pending.clear();
     events_.push_back(name_ + " flush");
   }
 
   std::string WhyLost() const override { return lost; }
+  std::optional<FileIdentity> RegularFile() const override { return regularFile; }
+  void AskBeforeFirstSend(std::function<bool()> mayWrite) override {
+    if (sent.empty() && !dropping_) mayWrite_ = std::move(mayWrite);
+  }
 
   std::string pending;
   std::string sent;
+  /// What was flushed after the sink's question was answered no.
+  std::string dropped;
   /// What WhyLost answers, as the test sets it.
   std::string lost;
+  /// The regular file the sink writes into, as the test sets it.
+  std::optional<FileIdentity> regularFile;
 
  private:
   std::vector<std::string>& events_;
   std::string name_;
+  std::function<bool()> mayWrite_;
+  bool dropping_ = false;
 };
 
 // A clock that never moves: the first frame of a run is due, the others come

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,7 @@ class PlainSink final : public ByteSink {
  public:
   void Write(const char* bytes, std::size_t count) override { writes.emplace_back(bytes, count); }
   void Flush() override {}
+  void AskBeforeFirstSend(std::function<bool()>) override {}
   std::vector<std::string> writes;
 };
 

@@ -320,6 +320,7 @@ class MemoryExhaustingFileSystem final : public platform::FileSystem {
   FileFailure CutToZero(platform::FileHandle) override { return FileFailure::kNone; }
   FileFailure Close(platform::FileHandle) override { return FileFailure::kNone; }
   std::optional<platform::FileIdentity> Identity(platform::FileHandle) override { return std::nullopt; }
+  std::optional<platform::FileIdentity> IdentityAt(std::string_view) override { return std::nullopt; }
 };
 
 TEST(TextFilesMemoryTest, RunningOutOfMemoryWhileGatheringIsOutOfStringSpace) {
