@@ -71,8 +71,12 @@ TextFiles::~TextFiles() = default;
 
 TextFile& TextFiles::OpenForReading(std::string_view path, int fileNumber) {
   std::string fileName = CheckOpening(path, fileNumber);
-  if (!table_->guarded.empty())
+  // One of the run's files from here, so that the report of a refused
+  // opening is kept from a standard stream that writes into it.
+  RecordRunFile(path, fileName, std::nullopt);
+  if (!table_->guarded.empty()) {
     RefuseGuarded(fileSystem_.IdentityAt(fileName), std::nullopt, path, fileNumber, fileName);
+  }
   const platform::OpenResult opened = fileSystem_.OpenExisting(fileName, platform::OpenAccess::kRead);
   if (opened.failure != FileFailure::kNone) {
     RaiseRunError(RunErrorCodeFor(FileOperation::kOpenForReading, opened.failure),
@@ -93,10 +97,12 @@ TextFile& TextFiles::OpenForWriting(std::string_view path, int fileNumber) {
       RaiseRunError(ErrorCode::kFileAlreadyOpen, std::move(detail));
     }
   }
+  RecordRunFile(path, fileName, std::nullopt);
   // Asked before the opening, whose restriction against a second writer
   // could meet the shell's own opening of the file first.
-  if (!table_->guarded.empty())
+  if (!table_->guarded.empty()) {
     RefuseGuarded(fileSystem_.IdentityAt(fileName), std::nullopt, path, fileNumber, fileName);
+  }
   platform::OpenResult opened = fileSystem_.OpenExisting(fileName, platform::OpenAccess::kWrite);
   if (opened.failure == FileFailure::kNotFound) opened = fileSystem_.Create(fileName);
   if (opened.failure != FileFailure::kNone) {
