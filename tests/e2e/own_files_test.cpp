@@ -33,14 +33,23 @@ std::string LongList() {
 
 // Runs the program under sh with `redirection`, in `dir`.
 RunResult RunWith(const TempDir& dir, const std::string& redirection) {
-  return RunIn(dir.path(), {.program = "/bin/sh",
-                            .arguments = {"-c", "exec \"$0\" " + redirection, ProgramPath()},
-                            .inChild = {}});
+  return RunIn(dir.path(),
+               {.program = "/bin/sh", .arguments = {"-c", "exec \"$0\" " + redirection, ProgramPath()}, .inChild = {}});
 }
 
-std::string Line(const std::string& stream, const std::string& file, const std::string& redirection) {
+// The line for `stream` found to be `file`, up to the host's null device
+// (these runs go against the Windows program under wine too, which names NUL).
+std::string Line(const std::string& stream, const std::string& file) {
   return "brindlewheat: " + stream + " is " + file + " itself: nothing was written to it; send " + stream +
-         " elsewhere, for example " + redirection + "\n";
+         " elsewhere, for example " + (stream == "standard error" ? "2>" : ">");
+}
+
+// Whether `text` holds that line whole, at `at`, ended by the null device's name.
+bool HasLine(const std::string& text, std::size_t at, const std::string& stream, const std::string& file) {
+  const std::string lead = Line(stream, file);
+  if (text.compare(at, lead.size(), lead) != 0) return false;
+  const std::string rest = text.substr(at + lead.size(), text.find('\n', at) + 1 - at - lead.size());
+  return rest == "/dev/null\n" || rest == "NUL\n";
 }
 
 TEST(OwnFiles, AStandardStreamOnOneOfTheRunsFilesWritesNothingIntoIt) {
@@ -80,9 +89,10 @@ TEST(OwnFiles, AStandardStreamOnOneOfTheRunsFilesWritesNothingIntoIt) {
     }
     const bool onOutput = c.redirection[0] != '2';
     if (onOutput) {
-      EXPECT_TRUE(result.errors.starts_with(Line("standard output", c.file, ">/dev/null"))) << result.errors;
+      EXPECT_TRUE(HasLine(result.errors, 0, "standard output", c.file)) << result.errors;
     } else {
-      EXPECT_TRUE(result.output.ends_with(Line("standard error", c.file, "2>/dev/null"))) << result.output.size();
+      const std::size_t last = result.output.rfind('\n', result.output.size() - 2) + 1;
+      EXPECT_TRUE(HasLine(result.output, last, "standard error", c.file)) << result.output.substr(last);
       EXPECT_EQ(result.errors, "");
     }
   }
@@ -138,8 +148,9 @@ TEST(OwnFiles, BothStreamsLinksAndDevices) {
       EXPECT_EQ(ReadFile(dir / "DIR.SAV"), "old\r\n");
       EXPECT_EQ(result.output + result.errors, "") << "the status alone tells";
     } else {
-      EXPECT_TRUE(result.errors.starts_with("brindlewheat: DIR.SAV cannot be written: it is BRNDL.CFG, read earlier "
-                                            "in this run, reached by another name (a link)\n"))
+      EXPECT_TRUE(
+          result.errors.starts_with("brindlewheat: DIR.SAV cannot be written: it is BRNDL.CFG, read earlier "
+                                    "in this run, reached by another name (a link)\n"))
           << result.errors;
     }
   }
