@@ -19,9 +19,10 @@ std::string Crlf(const std::vector<std::string>& lines) {
   return text;
 }
 
-// 3,000 entries: the screen's text of the run, about 700 KB, would fill
-// standard output's 64 KB buffer ten times over, so a byte sent before the
-// openings compared the files would show.
+// 3,000 entries, 429 of them with an "Uploaded by: " line of 55 bytes: the
+// screen's text of the run, about 700 KB, would fill standard output's 64 KB
+// buffer ten times over, so a byte sent before the files were compared would
+// show.
 std::string LongList() {
   std::vector<std::string> lines;
   for (int i = 0; i < 3000; ++i) {
@@ -31,29 +32,23 @@ std::string LongList() {
   return Crlf(lines);
 }
 
-// Runs the program under sh with `redirection`, in `dir`.
-RunResult RunWith(const TempDir& dir, const std::string& redirection) {
-  return RunIn(dir.path(),
-               {.program = "/bin/sh", .arguments = {"-c", "exec \"$0\" " + redirection, ProgramPath()}, .inChild = {}});
+const std::string kSettings = "UPLOADS.LST\r\n32\r\nU\r\n";
+
+// Runs `command` under sh in `dir`, with the program as $0, under a limit of
+// 8 MB a file: a program that read its own screen text back from the list
+// (>>UPLOADS.LST) would otherwise grow it until the disk is full.
+RunResult RunUnderShell(const TempDir& dir, const std::string& command) {
+  return RunIn(dir.path(), {.program = "/bin/sh",
+                            .arguments = {"-c", "ulimit -f 16384; " + command + " </dev/null", ProgramPath()},
+                            .inChild = {}});
 }
 
-// The line for `stream` found to be `file`, up to the host's null device
-// (these runs go against the Windows program under wine too, which names NUL).
-std::string Line(const std::string& stream, const std::string& file) {
+std::string Line(const std::string& stream, const std::string& file, const std::string& redirection) {
   return "brindlewheat: " + stream + " is " + file + " itself: nothing was written to it; send " + stream +
-         " elsewhere, for example " + (stream == "standard error" ? "2>" : ">");
-}
-
-// Whether `text` holds that line whole, at `at`, ended by the null device's name.
-bool HasLine(const std::string& text, std::size_t at, const std::string& stream, const std::string& file) {
-  const std::string lead = Line(stream, file);
-  if (text.compare(at, lead.size(), lead) != 0) return false;
-  const std::string rest = text.substr(at + lead.size(), text.find('\n', at) + 1 - at - lead.size());
-  return rest == "/dev/null\n" || rest == "NUL\n";
+         " elsewhere, for example " + redirection + "\n";
 }
 
 TEST(OwnFiles, AStandardStreamOnOneOfTheRunsFilesWritesNothingIntoIt) {
-  const std::string settings = "UPLOADS.LST\r\n32\r\nU\r\n";
   const std::string list = LongList();
   const std::string old = "ENTRY1.ZIP from an older run\r\n";
   struct Case {
@@ -67,7 +62,7 @@ TEST(OwnFiles, AStandardStreamOnOneOfTheRunsFilesWritesNothingIntoIt) {
   for (const std::string file : {"DIR.SAV", "UPLOADS.LST", "BRNDL.CFG"}) {
     for (const std::string redirection : {">", ">>", "1<>", "2>", "2>>"}) {
       const bool emptied = redirection == ">" || redirection == "2>";
-      cases.push_back({redirection + file, file, settings, emptied, 55});
+      cases.push_back({redirection + file, file, kSettings, emptied, 55});
     }
   }
   // BRNDL.CFG without its third entry fails before the list is opened: the
@@ -79,80 +74,79 @@ TEST(OwnFiles, AStandardStreamOnOneOfTheRunsFilesWritesNothingIntoIt) {
     WriteFile(dir / "BRNDL.CFG", c.settings);
     WriteFile(dir / "UPLOADS.LST", list);
     WriteFile(dir / "DIR.SAV", old);
-    const std::string before[] = {c.settings, list, old};
     const std::string names[] = {"BRNDL.CFG", "UPLOADS.LST", "DIR.SAV"};
-    const RunResult result = RunWith(dir, c.redirection + " </dev/null");
+    const std::string before[] = {c.settings, list, old};
+    const RunResult result = RunUnderShell(dir, "exec \"$0\" " + c.redirection);
     EXPECT_EQ(result.exitStatus, c.status);
     for (int i = 0; i < 3; ++i) {
-      const std::string expected = names[i] == c.file && c.emptied ? std::string() : before[i];
-      EXPECT_EQ(ReadFile(dir / names[i]), expected) << names[i];
+      const std::string content = ReadFile(dir / names[i]);
+      EXPECT_TRUE(content == (names[i] == c.file && c.emptied ? std::string() : before[i]))
+          << names[i] << " holds " << content.size() << " bytes";
     }
-    const bool onOutput = c.redirection[0] != '2';
-    if (onOutput) {
-      EXPECT_TRUE(HasLine(result.errors, 0, "standard output", c.file)) << result.errors;
+    if (c.redirection[0] != '2') {
+      EXPECT_TRUE(result.errors.starts_with(Line("standard output", c.file, ">/dev/null"))) << result.errors;
     } else {
-      const std::size_t last = result.output.rfind('\n', result.output.size() - 2) + 1;
-      EXPECT_TRUE(HasLine(result.output, last, "standard error", c.file)) << result.output.substr(last);
+      EXPECT_TRUE(result.output.ends_with(Line("standard error", c.file, "2>/dev/null")))
+          << result.output.substr(result.output.size() - std::min<std::size_t>(200, result.output.size()));
       EXPECT_EQ(result.errors, "");
     }
   }
 }
 
-// Both streams on files of the run: the status alone tells. DIR.SAV a link
-// (hard or symbolic) to BRNDL.CFG: its opening is refused, BRNDL.CFG kept.
-// And a normal run with standard output on /dev/null or a pipe is untouched.
-TEST(OwnFiles, BothStreamsLinksAndDevices) {
-  const std::string settings = "UPLOADS.LST\r\n32\r\nU\r\n";
+// Both streams on files of the run: the status alone tells. Standard output
+// on /dev/null or into a pipe is no file of the run: the run is a normal one.
+TEST(OwnFiles, BothStreamsOnTheRunsFilesOrOnDevices) {
   const std::string list = LongList();
   struct Case {
-    std::string name;
-    std::string link;  // "hard", "symbolic" or empty
-    std::string redirection;
+    std::string command;
     int status;
   };
   const Case cases[] = {
-      {"both on DIR.SAV", "", ">>DIR.SAV 2>&1", 55},
-      {"output on DIR.SAV, error on the list", "", ">>DIR.SAV 2>>UPLOADS.LST", 55},
-      {"DIR.SAV a hard link to BRNDL.CFG", "hard", "", 55},
-      {"DIR.SAV a symbolic link to BRNDL.CFG", "symbolic", "", 55},
-      {"output on /dev/null", "", ">/dev/null", 0},
-      {"output into a pipe", "", "| cat >/dev/null", 0},
+      {"exec \"$0\" >>DIR.SAV 2>&1", 55},
+      {"exec \"$0\" >>DIR.SAV 2>>UPLOADS.LST", 55},
+      {"exec \"$0\" >/dev/null", 0},
+      {"\"$0\" | cat >/dev/null", 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.command);
     TempDir dir;
-    WriteFile(dir / "BRNDL.CFG", settings);
+    WriteFile(dir / "BRNDL.CFG", kSettings);
     WriteFile(dir / "UPLOADS.LST", list);
-    if (c.link == "hard") {
-      ASSERT_EQ(::link((dir / "BRNDL.CFG").c_str(), (dir / "DIR.SAV").c_str()), 0);
-    } else if (c.link == "symbolic") {
-      ASSERT_EQ(::symlink("BRNDL.CFG", (dir / "DIR.SAV").c_str()), 0);
-    } else {
-      WriteFile(dir / "DIR.SAV", "old\r\n");
-    }
-    const RunResult result =
-        c.redirection.find('|') != std::string::npos
-            ? RunIn(dir.path(), {.program = "/bin/sh",
-                                 .arguments = {"-c", "\"$0\" </dev/null " + c.redirection + "; exit 0", ProgramPath()},
-                                 .inChild = {}})
-            : RunWith(dir, c.redirection + " </dev/null");
-    if (c.redirection.find('|') == std::string::npos) {
-      EXPECT_EQ(result.exitStatus, c.status);
-    }
-    EXPECT_EQ(ReadFile(dir / "BRNDL.CFG"), settings);
-    EXPECT_EQ(ReadFile(dir / "UPLOADS.LST"), list);
+    WriteFile(dir / "DIR.SAV", "old\r\n");
+    const RunResult result = RunUnderShell(dir, c.command);
+    EXPECT_EQ(result.exitStatus, c.status);
+    EXPECT_TRUE(ReadFile(dir / "BRNDL.CFG") == kSettings);
+    EXPECT_TRUE(ReadFile(dir / "UPLOADS.LST") == list);
     if (c.status == 0) {
-      EXPECT_EQ(ReadFile(dir / "DIR.SAV").size(), list.size() - 429 * 55);
+      EXPECT_EQ(ReadFile(dir / "DIR.SAV").size(), list.size() - 429 * 55) << "the list without its marker lines";
       EXPECT_EQ(result.errors, "");
-    } else if (c.link.empty()) {
-      EXPECT_EQ(ReadFile(dir / "DIR.SAV"), "old\r\n");
-      EXPECT_EQ(result.output + result.errors, "") << "the status alone tells";
     } else {
-      EXPECT_TRUE(
-          result.errors.starts_with("brindlewheat: DIR.SAV cannot be written: it is BRNDL.CFG, read earlier "
-                                    "in this run, reached by another name (a link)\n"))
-          << result.errors;
+      EXPECT_EQ(ReadFile(dir / "DIR.SAV"), "old\r\n");
+      EXPECT_EQ(result.output.size() + result.errors.size(), 0u) << "the status alone tells";
     }
+  }
+}
+
+// DIR.SAV a link, hard or symbolic, to BRNDL.CFG, which is closed before
+// DIR.SAV is opened: refused with 55, BRNDL.CFG kept as it was.
+TEST(OwnFiles, DirSavALinkToBrndlCfgIsNotWritten) {
+  for (const bool hard : {true, false}) {
+    SCOPED_TRACE(hard ? "a hard link" : "a symbolic link");
+    TempDir dir;
+    WriteFile(dir / "BRNDL.CFG", kSettings);
+    WriteFile(dir / "UPLOADS.LST", LongList());
+    if (hard) {
+      ASSERT_EQ(::link((dir / "BRNDL.CFG").c_str(), (dir / "DIR.SAV").c_str()), 0);
+    } else {
+      ASSERT_EQ(::symlink("BRNDL.CFG", (dir / "DIR.SAV").c_str()), 0);
+    }
+    const RunResult result = RunIn(dir.path());
+    EXPECT_EQ(result.exitStatus, 55);
+    EXPECT_EQ(ReadFile(dir / "BRNDL.CFG"), kSettings);
+    EXPECT_TRUE(
+        result.errors.starts_with("brindlewheat: DIR.SAV cannot be written: it is BRNDL.CFG, read earlier "
+                                  "in this run, reached by another name (a link)\n"))
+        << result.errors;
   }
 }
 
