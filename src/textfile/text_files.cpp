@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/printable.h"
 #include "core/run_error.h"
 #include "textfile/canonical_path.h"
 #include "textfile/failure_codes.h"
@@ -343,8 +344,8 @@ void TextFiles::RefuseEarlierRunFile(const platform::FileIdentity& identity, pla
     if (file.fileName == fileName || file.identity != identity) continue;
     fileSystem_.Close(opened);
     FailureDetail detail = OpeningDetail(path, fileNumber, fileName);
-    detail.cause = "it is " + file.path + ", read earlier in this run, reached by another name (a link)";
-    detail.hint = "make " + std::string(path) + " a file of its own, not a link to " + file.path;
+    detail.cause = "it is " + Printable(file.path) + ", read earlier in this run, reached by another name (a link)";
+    detail.hint = "make " + Printable(path) + " a file of its own, not a link to " + Printable(file.path);
     RaiseRunError(ErrorCode::kFileAlreadyOpen, std::move(detail));
   }
 }
