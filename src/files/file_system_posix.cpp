@@ -23,6 +23,10 @@ namespace {
 
 int Descriptor(FileHandle file) { return static_cast<int>(file); }
 
+FileIdentity IdentityOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 // Repeats a system call that a signal interrupted before it did anything.
 template <typename Call>
 auto Uninterrupted(Call call) {
@@ -160,7 +164,17 @@ class PosixFileSystem final : public FileSystem {
   std::optional<FileIdentity> Identity(FileHandle file) override {
     struct stat status {};
     if (::fstat(Descriptor(file), &status) != 0) return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return IdentityOf(status);
+  }
+
+  // stat opens nothing: a named pipe found there is not waited on, and no
+  // lock or access time changes.
+  std::optional<FileIdentity> IdentityAt(std::string_view canonicalPath) override {
+    const HostPath host = ResolveHostPath(canonicalPath);
+    if (host.failure != FileFailure::kNone) return std::nullopt;
+    struct stat status {};
+    if (::stat(host.path.c_str(), &status) != 0) return std::nullopt;
+    return IdentityOf(status);
   }
 
  private:

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/stop_wait.h"
 #include "core/system_reason.h"
@@ -62,6 +64,14 @@ void WriteAllIgnoringFailure(int descriptor, const char* bytes, std::size_t coun
 
 namespace {
 
+// Only a regular file can be one of the files a run reads or writes; a
+// terminal, a pipe, a socket or a device never is.
+std::optional<FileIdentity> RegularFileOf(int descriptor) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 // A sink of the descriptor that notes the first write it lost.
 std::unique_ptr<ByteSink> MakeSinkOf(int descriptor) {
   const bool mayWait = WriteMayWait(descriptor);
@@ -73,7 +83,8 @@ std::unique_ptr<ByteSink> MakeSinkOf(int descriptor) {
         if (*lostBecause == 0) *lostBecause = failure;
       },
       BufferedSink::kDefaultCapacity,
-      [lostBecause] { return *lostBecause == 0 ? std::string() : bw::ErrnoReason(*lostBecause); });
+      [lostBecause] { return *lostBecause == 0 ? std::string() : bw::ErrnoReason(*lostBecause); },
+      RegularFileOf(descriptor));
 }
 
 }  // namespace
