@@ -48,7 +48,12 @@ OpenResult OpenHostFile(std::string_view canonicalPath, int flags, HostFailureNo
     NoteWaitBegins();
   }
   int file = -1;
-  while ((file = ::open(host.path.c_str(), flags | O_CLOEXEC, 0666)) < 0 && errno == EINTR) CheckTermination();
+  // A stop carried out meanwhile (CheckTermination) had the shell write over
+  // the screen, which is shown anew as the wait goes on.
+  while ((file = ::open(host.path.c_str(), flags | O_CLOEXEC, 0666)) < 0 && errno == EINTR) {
+    CheckTermination();
+    NoteWaitBegins();
+  }
   if (file < 0) {
     const int error = errno;
     note = {};
