@@ -96,8 +96,8 @@ SignalledRun SignalOnTerminal(int signal, const std::string& lines) {
       if (write(list, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size())) break;
     }
     int unread = -1;
-    if (!signalled && list >= 0 && ioctl(list, FIONREAD, &unread) == 0 && unread == 0 &&
-        ProcessState(child) == "S" && run.sent.find(kHideCursor) != std::string::npos) {
+    if (!signalled && list >= 0 && ioctl(list, FIONREAD, &unread) == 0 && unread == 0 && ProcessState(child) == "S" &&
+        run.sent.find(kHideCursor) != std::string::npos) {
       termios during{};
       tcgetattr(terminal, &during);
       run.tookTheTerminal = (during.c_lflag & ICANON) == 0;
