@@ -193,6 +193,12 @@ class HostProcess final : public Process {
     PutBack(brokenPipe_);
     PutBack(quit_);
     PutBack(interrupt_);
+    // A stop asked for once no line, wait or prompt was left to carry it out
+    // (as the notes were written) comes now, with the terminal back as found.
+    if (bw::StopRequested()) {
+      bw::ForgetStopRequest();
+      raise(SIGTSTP);
+    }
   }
 
   // A standard output that stalls gives way to a request to terminate, as
