@@ -235,6 +235,55 @@ TEST(HostProcess, BroughtToTheForegroundSwitchesTheKeysOffFromThenOn) {
             " | foreground: isig=off icanon=off echo=off ixon=off | after: modes same");
 }
 
+// A stop asked for (SIGTSTP, recorded by the handler) is carried out at the
+// next check between lines: the job stops with the terminal's modes as they
+// were found, and once continued in the foreground it has its own again. One
+// asked for when no check is left to come stops the job once everything is
+// put back at the end.
+TEST(HostProcess, AStopGivesTheModesBackAndAContinueTakesThemAgain) {
+  TerminalChild child([](int channel) {
+    signal(SIGTTOU, SIG_IGN);  // so that this shell-like parent may hand the terminal over
+    int go[2];
+    if (pipe(go) != 0) return;
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_DFL);
+      char byte = 0;
+      [[maybe_unused]] const ssize_t heard = read(go[0], &byte, 1);
+      auto process = MakeHostProcess();
+      process->SwitchBreakCheckingOff();
+      kill(getpid(), SIGTSTP);
+      std::string line = "asked: " + ModesNow();
+      CheckTermination();
+      line += " | continued: " + ModesNow();
+      kill(getpid(), SIGTSTP);
+      process->RestoreBreakChecking();
+      Say(channel, line + " | after: " + ModesNow());
+      _exit(0);
+    }
+    setpgid(job, job);
+    tcsetpgrp(0, job);
+    [[maybe_unused]] const ssize_t said = write(go[1], "g", 1);
+    std::string line;
+    int status = 0;
+    for (const char* when : {"stopped: ", " | stopped at the end: "}) {
+      if (waitpid(job, &status, WUNTRACED) != job || !WIFSTOPPED(status)) break;
+      line += when + ModesNow();
+      kill(job, SIGCONT);
+    }
+    waitpid(job, &status, 0);
+    tcsetpgrp(0, getpgrp());
+    Say(channel, line + (WIFEXITED(status) ? " | ended" : " | not ended"));
+  });
+  EXPECT_EQ(child.Hear(),
+            "asked: isig=off icanon=off echo=off ixon=off | continued: isig=off icanon=off echo=off ixon=off"
+            " | after: isig=on icanon=on echo=on ixon=on");
+  EXPECT_EQ(child.Hear(),
+            "stopped: isig=on icanon=on echo=on ixon=on | stopped at the end: isig=on icanon=on echo=on ixon=on"
+            " | ended");
+}
+
 // A job running in the background when it fails, brought to the foreground
 // by a shell's fg with no signal at all (the job was not stopped): the key
 // prompt still takes one key, with no line end after it and no echo.
