@@ -1,7 +1,5 @@
 #include "core/host_events.h"
 
-#include "core/termination.h"
-
 namespace bw {
 namespace {
 
@@ -13,7 +11,6 @@ StopStep beforeStop = nullptr;
 void* beforeStopContext = nullptr;
 StopStep stopper = nullptr;
 void* stopperContext = nullptr;
-volatile std::sig_atomic_t stopRequested = 0;
 bool inStop = false;
 
 }  // namespace
@@ -43,14 +40,11 @@ void SetStopper(StopStep hook, void* context) {
   stopperContext = context;
 }
 
-void RequestStop() {
-  stopRequested = 1;
-  detail::attention = 1;
-}
+void RequestStop() { detail::stopRequested = 1; }
 
-bool StopRequested() { return stopRequested != 0; }
+bool StopRequested() { return detail::stopRequested != 0; }
 
-void ForgetStopRequest() { stopRequested = 0; }
+void ForgetStopRequest() { detail::stopRequested = 0; }
 
 void CarryOutStop() {
   if (inStop) return;
@@ -61,7 +55,7 @@ void CarryOutStop() {
   if (beforeStop != nullptr) beforeStop(beforeStopContext);
   // Forgotten just before the stop: a request that came while the screen was
   // shown is answered by this stop too.
-  stopRequested = 0;
+  detail::stopRequested = 0;
   if (stopper != nullptr) stopper(stopperContext);
 }
 

@@ -17,8 +17,9 @@ void SetBeforeWait(BeforeWait hook, void* context);
 void NoteWaitBegins();
 
 /// A stop asked for (SIGTSTP) is carried out where the run can draw and
-/// change the terminal safely, never inside the signal's handler: between
-/// lines (CheckTermination), in a wait on another program, at the key prompt.
+/// change the terminal safely, never inside the signal's handler: before a
+/// block of a file is read (CarryOutRequestedStop), in a wait on another
+/// program, at the key prompt.
 /// First the screen shows what it has drawn with the shell's cursor below it
 /// (BeforeStop), then the process services give the terminal back, stop the
 /// program and take the terminal again once it is continued (Stopper).
@@ -28,6 +29,10 @@ void SetBeforeStop(StopStep hook, void* context);
 /// The stop itself; one at a time, null for none (a stop asked for is then
 /// only forgotten).
 void SetStopper(StopStep stopper, void* context);
+namespace detail {
+/// Set by RequestStop, cleared as the stop is carried out.
+inline volatile std::sig_atomic_t stopRequested = 0;
+}  // namespace detail
 /// Records that a stop is asked for. Safe inside a signal handler.
 void RequestStop();
 bool StopRequested();
@@ -40,6 +45,13 @@ void ForgetStopRequest();
 void CarryOutStop();
 /// Whether CarryOutStop is under way.
 bool StoppingNow();
+/// Carries out a stop if one is asked for. Inline, as it runs before every
+/// block read: a load. Not in the check between lines, whose slow path
+/// must stay one that never returns (a throw), or every line would pay for
+/// the call that could.
+inline void CarryOutRequestedStop() {
+  if (detail::stopRequested != 0) CarryOutStop();
+}
 
 /// Counts a continue after a stop (SIGCONT). Safe inside a signal handler.
 void NoteContinued();

@@ -48,10 +48,11 @@ OpenResult OpenHostFile(std::string_view canonicalPath, int flags, HostFailureNo
     NoteWaitBegins();
   }
   int file = -1;
-  // A stop carried out meanwhile (CheckTermination) had the shell write over
-  // the screen, which is shown anew as the wait goes on.
+  // A stop is carried out there too; the shell wrote over the screen
+  // meanwhile, which is shown anew as the wait goes on.
   while ((file = ::open(host.path.c_str(), flags | O_CLOEXEC, 0666)) < 0 && errno == EINTR) {
     CheckTermination();
+    CarryOutRequestedStop();
     NoteWaitBegins();
   }
   if (file < 0) {

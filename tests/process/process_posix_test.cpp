@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "core/host_events.h"
 #include "core/termination.h"
 #include "process/process.h"
 
@@ -236,7 +237,7 @@ TEST(HostProcess, BroughtToTheForegroundSwitchesTheKeysOffFromThenOn) {
 }
 
 // A stop asked for (SIGTSTP, recorded by the handler) is carried out at the
-// next check between lines: the job stops with the terminal's modes as they
+// next look before a block is read: the job stops with the terminal's modes as they
 // were found, and once continued in the foreground it has its own again. One
 // asked for when no check is left to come stops the job once everything is
 // put back at the end.
@@ -255,7 +256,7 @@ TEST(HostProcess, AStopGivesTheModesBackAndAContinueTakesThemAgain) {
       process->SwitchBreakCheckingOff();
       kill(getpid(), SIGTSTP);
       std::string line = "asked: " + ModesNow();
-      CheckTermination();
+      CarryOutRequestedStop();
       line += " | continued: " + ModesNow();
       kill(getpid(), SIGTSTP);
       process->RestoreBreakChecking();
