@@ -147,7 +147,7 @@ TEST(SignalEndOnTerminal, EveryEndingSignalPutsTheTerminalBack) {
 // that reached it, and the line on standard error saying why, in the host's
 // words, and that DIR.SAV is cut short. Standard output is a pipe, which the
 // limit does not reach.
-TEST(SignalEnd, AFileSizeLimitIsADiskFull) {
+TEST(FileSizeLimit, EndsTheRunAsADiskFull) {
   TempDir dir;
   WriteFile(dir / "BRNDL.CFG", "UPLOADS.LST\r\n32\r\nF\r\n");
   std::string list;
