@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "core/host_events.h"
 #include "display/display.h"
 #include "display/frame_pacer.h"
 #include "display/terminal_display.h"
@@ -100,6 +101,12 @@ int main(int argc, char** argv) {
     console = std::move(grid);
     statusScreen = std::move(screen);
   } else {
+    // A stop shows a terminal all the text written so far; output redirected
+    // elsewhere is left to fill its buffer, as a reader that stalls must not
+    // hold the stop up.
+    if (outputIsConsole) {
+      bw::SetBeforeStop([](void* sink) { static_cast<bw::platform::ByteSink*>(sink)->Flush(); }, standardOutput.get());
+    }
     auto stream = std::make_unique<bw::StreamConsole>(*standardOutput);
     auto screen = std::make_unique<bw::StatusScreen<bw::StreamConsole>>(*stream);
     runPass = bw::PassOn(*screen);

@@ -52,7 +52,13 @@ OpenResult OpenHostFile(std::string_view canonicalPath, int flags, HostFailureNo
     NoteWaitBegins();
   }
   int file = -1;
-  while ((file = ::open(host.path.c_str(), flags | O_CLOEXEC, 0666)) < 0 && errno == EINTR) CheckTermination();
+  // A stop is carried out there too; the shell wrote over the screen
+  // meanwhile, which is shown anew as the wait goes on.
+  while ((file = ::open(host.path.c_str(), flags | O_CLOEXEC, 0666)) < 0 && errno == EINTR) {
+    CheckTermination();
+    CarryOutRequestedStop();
+    NoteWaitBegins();
+  }
   if (file < 0) {
     const int error = errno;
     note = {};
