@@ -85,7 +85,7 @@ TEST(HeldIn, ReadsTheLocksOfOneDescriptor) {
        LockFamily::kFlock, HeldAs::kNothing},
       {"an open file description's lock", head + "lock:\t1: OFDLCK ADVISORY  WRITE -1 08:01:131 0 EOF\n",
        LockFamily::kOpenFileDescription, HeldAs::kWriting},
-      {"a word lock: elsewhere", head + "flags: lock:\t1: FLOCK  ADVISORY  WRITE 2611 08:01:131 0 EOF\n",
+      {"a line of that shape that is no lock's", head + "mnt:\t1: FLOCK  ADVISORY  WRITE 2611 08:01:131 0 EOF\n",
        LockFamily::kFlock, HeldAs::kNothing},
   };
   for (const Case& c : cases) {
