@@ -208,8 +208,9 @@ std::string HolderName(const LockHolder& holder) {
   return name + " (process " + std::to_string(holder.process) + ")";
 }
 
-// The holders named one by one, the fourth on counted: "sleep (process 9)",
-// "sh (process 8) and sleep (process 9)", "a, b, c and 2 other processes".
+// The holders named one by one, up to four; of more, three and the rest
+// counted: "sleep (process 9)", "sh (process 8) and sleep (process 9)",
+// "a, b, c and 2 other processes".
 std::string HolderNames(const std::vector<LockHolder>& holders) {
   constexpr std::size_t kNamed = 3;
   const std::size_t named = holders.size() > kNamed + 1 ? kNamed : holders.size();
