@@ -200,14 +200,53 @@ Explained List(const RunError& error, const FailureDetail& detail) {
   }
 }
 
-Explained DirSav(const RunError& error, const FailureDetail& detail) {
-  if (detail.heldByAnotherWriter) {
-    const std::string process =
-        detail.holderProcess > 0 ? " (process " + std::to_string(detail.holderProcess) + ")" : std::string();
-    return {"another run is writing DIR.SAV in this directory" + process +
-                ": wait for it to end, or stop it, then run again; DIR.SAV is left as it was",
-            {}};
+// "flock (process 2611)", "another run (process 4242)", "a program (process 7)".
+std::string HolderName(const LockHolder& holder) {
+  std::string name = holder.thisProgram       ? std::string("another run")
+                     : holder.command.empty() ? std::string("a program")
+                                              : Printable(holder.command);
+  return name + " (process " + std::to_string(holder.process) + ")";
+}
+
+// The holders named one by one, up to four; of more, three and the rest
+// counted: "sleep (process 9)", "sh (process 8) and sleep (process 9)",
+// "a, b, c and 2 other processes".
+std::string HolderNames(const std::vector<LockHolder>& holders) {
+  constexpr std::size_t kNamed = 3;
+  const std::size_t named = holders.size() > kNamed + 1 ? kNamed : holders.size();
+  std::string names;
+  for (std::size_t at = 0; at < named; ++at) {
+    if (at != 0) names += at + 1 == named && named == holders.size() ? " and " : ", ";
+    names += HolderName(holders[at]);
   }
+  if (named < holders.size()) names += " and " + std::to_string(holders.size() - named) + " other processes";
+  return names;
+}
+
+// The line of a DIR.SAV that another opening holds locked: who holds it (this
+// program is another run; any other program by its command name), whether it
+// is a writer's lock or a reader's, and which file is locked where DIR.SAV is
+// a link. Where the host names no holder (Windows, a holder in another pid
+// namespace), a writer's lock is taken for another run, the usual case.
+std::string HeldLine(const LockNote& lock) {
+  const std::string file = lock.lockedPath.empty() ? std::string("DIR.SAV in this directory")
+                                                   : Printable(lock.lockedPath) + ", the file DIR.SAV links to";
+  const std::string rest = ": wait for it to end, or stop it, then run again; DIR.SAV is left as it was";
+  const std::vector<LockHolder>& holders = lock.holders;
+  if (!lock.shared && (holders.empty() || (holders.size() == 1 && holders.front().thisProgram))) {
+    const std::string process =
+        holders.empty() ? std::string() : " (process " + std::to_string(holders.front().process) + ")";
+    return "another run is writing " + file + process + rest;
+  }
+  const std::string who = holders.empty() ? std::string("a program") : HolderNames(holders);
+  const std::string held = (holders.size() > 1 ? " hold " : " holds ") + file +
+                           (lock.lockedPath.empty() ? " under a lock" : ", under a lock");
+  const char* const reading = holders.size() > 1 ? " while they read it" : " while it reads it";
+  return who + held + (lock.shared ? reading : "") + rest;
+}
+
+Explained DirSav(const RunError& error, const FailureDetail& detail) {
+  if (detail.heldByAnotherWriter) return {HeldLine(detail.lock), {}};
   std::string what = "DIR.SAV" + HostPart(detail) + ": " + Plain(error.code) + ReasonPart(detail);
   switch (error.code) {
     case ErrorCode::kFileAlreadyOpen:

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/run_error.h"
+
 namespace bw::platform {
 
 /// Why the system refused a file operation, in classes the text-file layer
@@ -83,10 +85,10 @@ struct HostFailureNote {
   /// blank or an extension added: "brndl.cfg.txt", "BRNDL.CFG ").
   std::string nearName;
   /// An opening for writing was refused because another opening holds the
-  /// file for writing: another run writing it.
+  /// file locked: another run writing it, or another program.
   bool heldByAnotherWriter = false;
-  /// The process that holds it, 0 when the host cannot tell.
-  std::int64_t holderProcess = 0;
+  /// Who holds it, as far as the host tells it.
+  LockNote lock;
   /// Whether the refused operation was to create the file: it was not there,
   /// so a refused access is its directory's.
   bool creating = false;
