@@ -130,6 +130,7 @@ class ByteReader {
     // ever. Ending here is as safe as between lines: nothing is being written.
     CheckTermination();
     const platform::TransferResult result = fileSystem_.Read(file_.handle, file_.ioBuffer.data(), kBlockSize);
+    file_.blockOffset += file_.bufferCount;
     file_.bufferPosition = 0;
     file_.bufferCount = 0;
     if (result.failure != platform::FileFailure::kNone) {
@@ -160,6 +161,9 @@ void Store(const TextFile& file, std::string& itemText, const char* bytes, std::
   if (count > kLongestItem - itemText.size()) {
     FailureDetail detail = DetailOf(file);
     detail.cause = "it is longer than 32,766 bytes, the longest line or entry";
+    detail.itemOffset = file.itemOffset;
+    detail.lineFeedsInItem = static_cast<std::uint64_t>(std::count(itemText.begin(), itemText.end(), kLf) +
+                                                        std::count(bytes, bytes + count, kLf));
     RaiseRunError(ErrorCode::kIllegalFunctionCall, std::move(detail));
   }
   itemText.append(bytes, count);
@@ -272,6 +276,7 @@ void NoteKeptLineFeeds(TextFile& file, const std::string& itemText) {
 
 void Gather(ByteReader& reader, ItemKind kind, std::string& itemText) {
   if (!reader.HasByte()) RaisePastEnd(reader.file());
+  reader.file().itemOffset = reader.file().blockOffset + reader.file().bufferPosition;
   Gathering gathering = Gathering::kLine;
   if (kind != ItemKind::kLine) {
     while (reader.Peek() == kBlank) {

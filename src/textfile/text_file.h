@@ -32,6 +32,12 @@ struct TextFile {
   std::size_t bufferCount = 0;
   /// Reading: the next byte of ioBuffer to deliver.
   std::size_t bufferPosition = 0;
+  /// Reading: the offset in the file of the block in ioBuffer, and of the
+  /// first byte of the line or item that is being gathered in pieces (set
+  /// only where gathering begins, not for a line taken whole in its block,
+  /// which cannot fail), for the line that explains a line too long.
+  std::uint64_t blockOffset = 0;
+  std::uint64_t itemOffset = 0;
   /// Reading: where the block holds its next NUL or Ctrl-Z at or after
   /// bufferPosition (bufferCount when none), once a line has been gathered
   /// from the block in pieces, so that the rest of it can be scanned for its

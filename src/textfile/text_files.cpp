@@ -134,6 +134,7 @@ std::string_view TextFiles::NextLineAcrossBlocks(TextFile& file) {
   } catch (const std::bad_alloc&) {
     RaiseRunError(ErrorCode::kOutOfStringSpace, DetailOf(file));
   }
+  file.itemOffset = file.blockOffset + file.bufferPosition;
   file.bufferPosition = file.bufferCount;
   GatherRestOfLine(fileSystem_, file, line);
   return line;
