@@ -313,6 +313,25 @@ std::string MarkersElsewhere(const PassCounts& counts, const std::optional<std::
   return line + ": set line 2 of BRNDL.CFG to " + std::to_string(best);
 }
 
+// A comma that ended an entry before the marker letter was written, and the
+// text behind it that was meant as the letter but never read.
+std::string CommaWarning(const CommaNote& note) {
+  const std::string unread = Quoted(note.unread);
+  const std::string none = "(no letter, so lines with either marker are left out)";
+  if (note.endedColumn) {
+    return "a comma ends an entry, and line " + std::to_string(note.commaLine) +
+           " of BRNDL.CFG ends with one after the marker column: the marker letter became the empty rest of that "
+           "line " +
+           none + ", and line " + std::to_string(note.unreadLine) + ", " + unread +
+           ", was not read: take that comma away";
+  }
+  const std::string notRead = note.unreadLine == note.commaLine
+                                  ? unread + " after it"
+                                  : "line " + std::to_string(note.unreadLine) + ", " + unread + ",";
+  return "a comma ends an entry, and the marker letter on line " + std::to_string(note.commaLine) +
+         " of BRNDL.CFG ends at one before any letter " + none + "; " + notRead + " was not read: take that comma away";
+}
+
 }  // namespace
 
 std::vector<std::string> PassWarnings(const PassCounts& counts, bool errorIsConsole) {
@@ -336,6 +355,7 @@ std::vector<std::string> PassWarnings(const PassCounts& counts, bool errorIsCons
          "): only lines of 40 bytes or more are tested (\"Files: 1\" at column 32 ends at byte 39), and no setting "
          "changes that");
   }
+  if (const std::optional<CommaNote>& note = counts.settings.commaNote) warn(CommaWarning(*note));
   // An action of one byte is a letter as meant; "U" and "F" are one byte.
   if (counts.settings.action.size() > 1) {
     warn("the marker letter in BRNDL.CFG reads " + Quoted(counts.settings.action) +

@@ -244,22 +244,28 @@ void SkipBlanks(ByteReader& reader) {
   }
 }
 
-// Takes what belongs behind the gathered bytes; any other byte stays for the next read.
-void TakeBehind(ByteReader& reader, Ending ending) {
+// Takes what belongs behind the gathered bytes; any other byte stays for the
+// next read. Says what stood there.
+ItemSeparator TakeBehind(ByteReader& reader, Ending ending) {
   switch (ending) {
     case Ending::kCr:
       reader.TakeIf(kLf);
-      break;
+      return ItemSeparator::kLineEnd;
     case Ending::kBlank:
     case Ending::kQuote:
       SkipBlanks(reader);
-      if (reader.TakeIf(kComma)) break;
-      if (reader.TakeIf(kCr)) reader.TakeIf(kLf);
-      break;
+      if (reader.TakeIf(kComma)) return ItemSeparator::kComma;
+      if (reader.TakeIf(kCr)) {
+        reader.TakeIf(kLf);
+        return ItemSeparator::kLineEnd;
+      }
+      return ItemSeparator::kOther;
     case Ending::kComma:
+      return ItemSeparator::kComma;
     case Ending::kEndOfData:
       break;
   }
+  return ItemSeparator::kOther;
 }
 
 [[noreturn]] void RaisePastEnd(const TextFile& file) { RaiseRunError(ErrorCode::kInputPastEndOfFile, DetailOf(file)); }
@@ -290,7 +296,10 @@ void Gather(ByteReader& reader, ItemKind kind, std::string& itemText) {
       gathering = Gathering::kQuoted;
     }
   }
-  TakeBehind(reader, GatherBytesOf(gathering, reader, itemText));
+  const ItemSeparator separator = TakeBehind(reader, GatherBytesOf(gathering, reader, itemText));
+  if (kind != ItemKind::kLine) {
+    reader.file().lastSeparator = gathering == Gathering::kQuoted ? ItemSeparator::kQuote : separator;
+  }
   if (gathering == Gathering::kLine || gathering == Gathering::kNumber) NoteKeptLineFeeds(reader.file(), itemText);
   ++reader.file().itemsRead;
 }

@@ -206,6 +206,18 @@ std::uint64_t TextFiles::ItemsRead(int fileNumber) const {
   return file != nullptr && file->fileMode == FileMode::kReading ? file->itemsRead : 0;
 }
 
+ItemSeparator TextFiles::LastSeparator(int fileNumber) const {
+  const TextFile* const file = Find(fileNumber);
+  return file != nullptr && file->fileMode == FileMode::kReading ? file->lastSeparator : ItemSeparator::kOther;
+}
+
+std::string_view TextFiles::Unread(int fileNumber) const {
+  const TextFile* const file = Find(fileNumber);
+  if (file == nullptr || file->fileMode != FileMode::kReading || file->dataEnded) return {};
+  const std::string_view rest(file->ioBuffer.data() + file->bufferPosition, file->bufferCount - file->bufferPosition);
+  return rest.substr(0, rest.find('\x1A'));
+}
+
 std::vector<LineFeedNote> TextFiles::LineFeedNotes() const {
   std::vector<LineFeedNote> notes = table_->closedNotes;
   for (const auto& [number, file] : table_->openFiles) {
