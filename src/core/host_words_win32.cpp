@@ -48,6 +48,8 @@ std::string EightThreeNameHint(std::string_view hostName, std::string_view short
 
 std::string_view ManualPointer() { return "The manual: manual.txt beside brindlewheat.exe"; }
 
-std::string_view CountsCommand() { return "$w = (Get-Content FILE -Tail 1).Trim() -split '\\s+'; \"$($w[-7]) $($w[-3])\""; }
+std::string_view CountsCommand() {
+  return "$w = (Get-Content FILE -Tail 1).Trim() -split '\\s+'; \"$($w[-7]) $($w[-3])\"";
+}
 
 }  // namespace bw
