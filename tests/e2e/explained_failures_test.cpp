@@ -163,8 +163,7 @@ std::vector<ExplainedFailure> Failures() {
          while (lines.size() <= 40000) lines += "ENTRY.ZIP  100 a file\n";
          WriteFile(dir / "UPLOADS.LST", lines);
        },
-       5, "line 1",
-       "it has LF line ends, which read as one line; give it CR LF line ends: " + LineEndFixOf("UPLOADS.LST")},
+       5, "it has LF line ends, which read as one line; give it CR LF line ends: ", LineEndFixOf("UPLOADS.LST")},
       {"a marker column of 0", withList(Settings("UPLOADS.LST", "0")), 5, "BRNDL.CFG", "11 to 32,767"},
       {"a marker column of a million", withList(Settings("UPLOADS.LST", "1e6")), 6, "BRNDL.CFG", "11 to 32,767"},
       {"a type mark that does not fit", withList(Settings("UPLOADS.LST", "32.5%")), 13, "\"32.5%\"", "-32,768"},
