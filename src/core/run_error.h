@@ -107,6 +107,11 @@ struct FailureDetail {
   bool heldByAnotherWriter = false;
   LockNote lock;
   std::uint64_t firstLineFeedItem = 0;
+  /// For a line or item too long to be gathered: the byte offset in its file
+  /// at which it began (counted from 0), and the lone LFs in what had been
+  /// gathered of it.
+  std::uint64_t itemOffset = 0;
+  std::uint64_t lineFeedsInItem = 0;
   /// Whether the refused operation was to create the file (it was not there).
   bool creating = false;
 };

@@ -139,9 +139,4 @@ class FileSystem {
 /// The file system of the host the program runs on.
 std::unique_ptr<FileSystem> MakeHostFileSystem();
 
-/// How a person gives the host file `hostName`, whose name is no 8.3 name, the
-/// 8.3 name `shortName` that a typed path reaches, in the host's own way (a
-/// link beside it, a copy or a rename): a hint for a line on standard error.
-std::string EightThreeNameHint(std::string_view hostName, std::string_view shortName);
-
 }  // namespace bw::platform

@@ -15,6 +15,7 @@
 
 #include "app/fatal_report.h"
 #include "core/call_site.h"
+#include "core/host_words.h"
 #include "core/run_error.h"
 #include "core/termination.h"
 #include "display/cell_grid.h"
@@ -27,6 +28,7 @@
 #include "screen/grid_console.h"
 #include "screen/status_screen.h"
 #include "screen/stream_console.h"
+#include "support/foreign_words.h"
 #include "support/memory_files.h"
 #include "support/report_lines.h"
 #include "textfile/text_files.h"
@@ -764,6 +766,51 @@ TEST(ProgramFrame, WarningsAfterANormalEndSayWhatWasSeenAndWhatToChange) {
        true,
        {lead + "no line was read: the list \"UPLOADS.LST\" is empty (or begins with Ctrl-Z), and so is DIR.SAV; if "
                "that is not meant, check the list's path on line 1 of BRNDL.CFG"}},
+      // A comma ends an entry: one left after the column, or before the
+      // letter, leaves the letter empty while the letter meant is not read.
+      {"a comma after the marker column",
+       "UPLOADS.LST\r\n32,\r\nU\r\n",
+       list,
+       false,
+       {lead + "a comma ends an entry, and line 2 of BRNDL.CFG ends with one after the marker column: the marker "
+               "letter became the empty rest of that line (no letter, so lines with either marker are left out), "
+               "and line 3, \"U\", was not read: take that comma away"}},
+      {"a comma before the marker letter",
+       "UPLOADS.LST\r\n32\r\n,U\r\n",
+       list,
+       false,
+       {lead + "a comma ends an entry, and the marker letter on line 3 of BRNDL.CFG ends at one before any letter "
+               "(no letter, so lines with either marker are left out); \"U\" after it was not read: take that comma "
+               "away"}},
+      {"two commas after the marker column",
+       "UPLOADS.LST\r\n32 , ,  u  \r\n",
+       list,
+       false,
+       {lead + "a comma ends an entry, and the marker letter on line 2 of BRNDL.CFG ends at one before any letter "
+               "(no letter, so lines with either marker are left out); \"u\" after it was not read: take that comma "
+               "away"}},
+      {"a comma alone on line 3, then text",
+       "UPLOADS.LST\r\n32\r\n,\r\nU\r\n",
+       list,
+       false,
+       {lead + "a comma ends an entry, and the marker letter on line 3 of BRNDL.CFG ends at one before any letter "
+               "(no letter, so lines with either marker are left out); line 4, \"U\", was not read: take that comma "
+               "away"}},
+      // Nothing after the letter is looked at: notes on a fourth line, an
+      // empty letter that no comma made, a quoted empty letter, a comma with
+      // nothing behind it.
+      {"notes on a fourth line", "UPLOADS.LST\r\n32\r\nB\r\nrun nightly, see the board's notes\r\n", list, false, {}},
+      {"an empty third line, notes on the fourth", "UPLOADS.LST\r\n32\r\n\r\nnotes\r\n", list, false, {}},
+      {"a quoted empty letter before a comma", "UPLOADS.LST\r\n32\r\n\"\",U\r\n", list, false, {}},
+      {"a comma after the marker column, nothing after it", "UPLOADS.LST\r\n32,\r\n  \r\n", list, false, {}},
+      {"a list with LF line ends",
+       Settings("32", "B"),
+       "ENTRY.ZIP\nOTHER.ZIP\n",
+       false,
+       {lead +
+        "UPLOADS.LST holds 2 lone LFs (an LF alone ends no line); the first is in line 1, which runs on over it. "
+        "Give the file CR LF line ends: " +
+        LineEndFix("UPLOADS.LST")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -774,6 +821,7 @@ TEST(ProgramFrame, WarningsAfterANormalEndSayWhatWasSeenAndWhatToChange) {
     std::string expected;
     for (const std::string& line : c.lines) expected += line + "\n";
     EXPECT_EQ(run.errorSink.sent, expected);
+    EXPECT_EQ(testing::ForeignWords(run.errorSink.sent, testing::kBuiltForWindows), Strings{});
   }
 }
 
