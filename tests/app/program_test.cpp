@@ -690,6 +690,13 @@ TEST(ProgramFrame, WarningsAfterANormalEndSayWhatWasSeenAndWhatToChange) {
        false,
        {lead + "no line was left out, but 1 line of 40 bytes or more that begins with 10 blanks has \"Files: \" "
                "beginning at column 32 (the marker column is 33): set line 2 of BRNDL.CFG to 32"}},
+      // The first line's marker one column late was kept, the next one's was
+      // left out: the column is right, and nothing is to be said.
+      {"a line left out after one with its marker elsewhere",
+       Settings("32", "F"),
+       Crlf({"ENTRY.ZIP", std::string(32, ' ') + "Files: 14 files in this archive", kFilesLine}),
+       false,
+       {}},
       {"a tie goes to the smaller column",
        Settings("40", "U"),
        Crlf({std::string(34, ' ') + "Uploaded by: x", std::string(29, ' ') + "Uploaded by: y"}),
