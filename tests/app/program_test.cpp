@@ -29,6 +29,7 @@
 #include "screen/stream_console.h"
 #include "support/memory_files.h"
 #include "support/report_lines.h"
+#include "support/screen_support.h"
 #include "textfile/text_files.h"
 
 namespace bw {
@@ -658,6 +659,38 @@ TEST(ProgramFrame, BufferedStandardOutputIsSentBeforeBreakCheckingIsRestored) {
     EXPECT_NE(std::find(lastWrite, restored, "sink flush"), restored) << "buffered output sent too late";
     EXPECT_EQ(run.sink.pending, "");
   }
+}
+
+// Redirected, the screen's text goes out in the standard-output buffer's
+// own writes: on a list of lines under 100 bytes every host write but the
+// last is the 64 KB buffer filled to within 512 bytes, so that a pipe or a
+// file gets a few large writes rather than one or more a line.
+TEST(ProgramFrame, RedirectedOutputGoesOutInWritesOfNearly64KB) {
+  testing::MemoryFiles disk;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3'000; ++i) {
+    if (i % 7 == 3) {
+      lines.push_back(kFilesLine);
+    } else {
+      lines.push_back("ENTRY" + std::to_string(i) + ".ZIP" + std::string(static_cast<std::size_t>(i * 37 % 86), '.'));
+    }
+  }
+  disk.fs.AddFile("C:\\BRNDL.CFG", Settings("32"));
+  disk.fs.AddFile("C:\\UPLOADS.LST", Crlf(lines));
+  MemoryProcess process(false, false);
+  testing::OnStream out;
+  StatusScreen<StreamConsole> screen(out.console);
+  platform::MemoryByteSink standardError;
+  EXPECT_EQ(RunProgram({disk.files, out.console, PassOn(screen), process, out.sink, standardError, 0}), 0);
+  ASSERT_GE(out.writes.size(), 3u) << "a list too short to fill the buffer twice";
+  // The index of the first write under the mark, the last one's when there is none.
+  const auto shortWrite = std::find_if(out.writes.begin(), out.writes.end() - 1,
+                                       [](const std::string& write) { return write.size() < 65'024; });
+  const std::size_t firstShort = static_cast<std::size_t>(shortWrite - out.writes.begin());
+  EXPECT_EQ(firstShort, out.writes.size() - 1)
+      << "host write " << firstShort + 1 << " of " << out.writes.size() << " is " << shortWrite->size() << " bytes";
+  EXPECT_NE(out.writes.back().find(" 3000  lines read and  429  lines deleted."), std::string::npos)
+      << "the summary goes out last";
 }
 
 // The warnings after a normal end, each on one line of its own: what was
