@@ -238,7 +238,7 @@ TEST(TerminalPresenter, TheNoteSaysWhetherCellsWereHiddenAtTheEndOrForPartOfTheR
       {"shrunk after drawing",
        {{25, 80}, {12, 80}},
        "brindlewheat: a terminal of 80x12 showed only part of the status screen; " + atTheEnd},
-      // Both sizes hid cells: the note names the smaller, whichever came first.
+      // Both sizes hid cells: the note names the smaller, in either order.
       {"40x10 and then 60x20",
        {{10, 40}, {20, 60}},
        "brindlewheat: a terminal of 40x10 showed only part of the status screen; " + atTheEnd},

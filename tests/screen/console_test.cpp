@@ -605,10 +605,10 @@ TEST(GridConsole, AFrameFallingDueIsShownWithinABoundOfLines) {
 }
 
 // The pace in the clock's own terms, the figures written out rather than
-// taken from the pacer: however fast the lines come, no two frames are less
-// than 33 ms of the clock apart (about 30 a second, what a terminal over SSH
-// can take), and once 34 ms have passed since the last frame the next one is
-// shown within 16 lines.
+// taken from the pacer, so that a change of its constants shows here: however
+// fast the lines come, no two frames are less than 33 ms of the clock apart
+// (about 30 a second), and once 34 ms have passed since the last frame the
+// next one is shown within 16 lines.
 TEST(GridConsole, FramesComeAtMostEvery33MsOfTheClockAndWithin16LinesOnceDue) {
   static const std::string kBlanks(80, ' ');
   static const GridConsole::Field blanks(kBlanks, "");
