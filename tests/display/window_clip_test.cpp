@@ -238,6 +238,13 @@ TEST(TerminalPresenter, TheNoteSaysWhetherCellsWereHiddenAtTheEndOrForPartOfTheR
       {"shrunk after drawing",
        {{25, 80}, {12, 80}},
        "brindlewheat: a terminal of 80x12 showed only part of the status screen; " + atTheEnd},
+      // Both sizes hid cells: the note names the smaller, in either order.
+      {"40x10 and then 60x20",
+       {{10, 40}, {20, 60}},
+       "brindlewheat: a terminal of 40x10 showed only part of the status screen; " + atTheEnd},
+      {"60x20 and then 40x10",
+       {{20, 60}, {10, 40}},
+       "brindlewheat: a terminal of 40x10 showed only part of the status screen; " + atTheEnd},
       {"60x20 and then back to 80x25",
        {{20, 60}, {25, 80}},
        "brindlewheat: for part of the run the terminal was 60x20 and showed only part of the status screen; at the "

@@ -604,6 +604,43 @@ TEST(GridConsole, AFrameFallingDueIsShownWithinABoundOfLines) {
   }
 }
 
+// The pace in the clock's own terms, the figures written out rather than
+// taken from the pacer, so that a change of its constants shows here: however
+// fast the lines come, no two frames are less than 33 ms of the clock apart
+// (about 30 a second), and once 34 ms have passed since the last frame the
+// next one is shown within 16 lines.
+TEST(GridConsole, FramesComeAtMostEvery33MsOfTheClockAndWithin16LinesOnceDue) {
+  static const std::string kBlanks(80, ' ');
+  static const GridConsole::Field blanks(kBlanks, "");
+  constexpr std::int64_t kShortestGap = 33'000;
+  constexpr std::int64_t kDue = 34'000;
+  constexpr int kLinesOnceDue = 16;
+  for (const std::int64_t perLine : {std::int64_t{50}, std::int64_t{700}, std::int64_t{4'000}}) {
+    SCOPED_TRACE(std::to_string(perLine) + " us a line");
+    OnGrid s;
+    s.console.ClearScreen();
+    std::vector<std::int64_t> frames;  // the clock at each frame
+    int linesDue = 0;
+    for (int i = 0; i < 20'000; ++i) {
+      const std::string line = "line " + std::to_string(i);
+      const int presents = s.display.Presents();
+      s.console.PrintLineField(8, blanks, 6, 43, static_cast<float>(line.size()), line);
+      if (s.display.Presents() != presents) {
+        if (!frames.empty()) {
+          ASSERT_GE(s.now - frames.back(), kShortestGap) << "frame " << frames.size() << " at line " << i;
+        }
+        frames.push_back(s.now);
+        linesDue = 0;
+      } else if (!frames.empty() && s.now - frames.back() >= kDue) {
+        ASSERT_LT(++linesDue, kLinesOnceDue) << "no frame " << linesDue << " lines after one was due, at line " << i;
+      }
+      s.now += perLine;
+    }
+    // The bound once due would hold vacuously on a pacer that showed nothing.
+    EXPECT_GE(frames.size(), static_cast<std::size_t>(20'000 * perLine / (kDue + kLinesOnceDue * perLine)));
+  }
+}
+
 // Whatever the pace, what is drawn is on show before a read waits on another
 // program, at the report's bypass, while the key prompt waits and at the end.
 TEST(GridConsole, WhatIsDrawnIsShownBeforeEveryWaitAndAtTheEnd) {
