@@ -23,9 +23,9 @@
 #include "fakes/silent_status_view.h"
 #include "fuzz_check.h"
 #include "read_setup.h"
+#include "run/pass_sightings.h"
 #include "run/status_view.h"
 #include "run/stripping_pass.h"
-#include "run/stripping_pass_loop.h"
 #include "screen/grid_console.h"
 #include "screen/number_text.h"
 #include "screen/status_screen.h"
@@ -261,16 +261,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   StatusScreen<StreamConsole> streamScreen(stream);
   SilentStatusView silent;
   PassCounts counts;
+  PassSightings sightings;
   const int passCode = CodeOf([&] {
     switch (route) {
       case Route::kDisplay:
-        counts = RunStrippingPassOn(files, gridScreen);
+        counts = RunStrippingPass(files, gridScreen, sightings);
         break;
       case Route::kStream:
-        counts = RunStrippingPassOn(files, streamScreen);
+        counts = RunStrippingPass(files, streamScreen, sightings);
         break;
       case Route::kSilent:
-        counts = RunStrippingPass(files, silent);
+        counts = RunStrippingPass<StatusView>(files, silent, sightings);
         break;
     }
   });
@@ -311,12 +312,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         BW_REQUIRE(standardOutput.Bytes().ends_with(summary + "\r\n"),
                    "the summary on standard output gives the model's counts", Shown(standardOutput.Bytes()));
       }
-      std::vector<std::uint64_t> columns = counts.sightings.firstMarkerColumns;
+      std::vector<std::uint64_t> columns = sightings.FirstMarkerColumns();
       while (!columns.empty() && columns.back() == 0) columns.pop_back();
       while (!model.columns.empty() && model.columns.back() == 0) model.columns.pop_back();
       BW_REQUIRE(columns == model.columns, "the columns of the first markers are the model's");
-      BW_REQUIRE(counts.sightings.shortMarkedLines == model.shortMarked &&
-                     counts.sightings.firstShortMarkedLine == model.firstShortMarked,
+      BW_REQUIRE(sightings.ShortMarkedLines() == model.shortMarked &&
+                     sightings.FirstShortMarkedLine() == model.firstShortMarked,
                  "the short lines with a marker are the model's");
     }
     return 0;

@@ -16,8 +16,8 @@
 #include "display/display.h"
 #include "output/byte_sink.h"
 #include "process/process.h"
+#include "run/pass_sightings.h"
 #include "run/stripping_pass.h"
-#include "run/stripping_pass_loop.h"
 #include "screen/console.h"
 #include "textfile/text_files.h"
 
@@ -40,7 +40,7 @@ class Frame {
     inputIsConsole_ = parts_.process.StandardInputIsConsole();
     parts_.process.SwitchBreakCheckingOff();
     try {
-      passCounts_ = parts_.runPass(parts_.files);
+      passCounts_ = parts_.runPass(parts_.files, sightings_);
     } catch (const RunError& error) {
       Report(error);
     } catch (const Termination& termination) {
@@ -97,7 +97,7 @@ class Frame {
     } else {
       lines = LineFeedWarnings(parts_.files.LineFeedNotes());
       if (passCounts_) {
-        for (std::string& line : PassWarnings(*passCounts_, parts_.process.StandardErrorIsConsole())) {
+        for (std::string& line : PassWarnings(*passCounts_, sightings_, parts_.process.StandardErrorIsConsole())) {
           lines.push_back(std::move(line));
         }
       }
@@ -188,6 +188,7 @@ class Frame {
   std::optional<RunError> firstError_;
   std::optional<RunError> secondError_;
   std::optional<PassCounts> passCounts_;
+  PassSightings sightings_;
   bool failedWhileReadingSettings_ = false;
 };
 
