@@ -40,7 +40,7 @@ namespace {
 
 constexpr const char* kSettingsPath = "C:\\BRNDL.CFG";
 constexpr const char* kListPath = "C:\\LIST.TXT";
-constexpr const char* kOutputPath = "C:\\DIR.SAV";
+constexpr const char* kDirSavPath = "C:\\DIR.SAV";
 
 std::string TakeListPath(FuzzedDataProvider& input) {
   static constexpr const char* kPaths[] = {"LIST.TXT",  "list.txt", "C:\\LIST.TXT", ".\\LIST.TXT", "\\list.txt",
@@ -228,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::MemoryFileSystem fileSystem;
   fileSystem.AddFile(kSettingsPath, settingsText);
   Install(fileSystem, kListPath, list, setup);
-  if (oldOutput) fileSystem.AddFile(kOutputPath, *oldOutput);
+  if (oldOutput) fileSystem.AddFile(kDirSavPath, *oldOutput);
   if (diskFills) fileSystem.SetCapacity('C', settingsText.size() + list.size() + room);
 
   // What the run must do, found before it runs. The settings and the opening
@@ -289,11 +289,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!writes) {
     BW_REQUIRE(passCode == expectedCode && closeCodes.empty(), "the failure before the pass is the probe's",
                codes + ", expected " + std::to_string(expectedCode));
-    BW_REQUIRE(fileSystem.Content(kOutputPath) == oldOutput, "DIR.SAV is not touched when the run fails before it");
+    BW_REQUIRE(fileSystem.Content(kDirSavPath) == oldOutput, "DIR.SAV is not touched when the run fails before it");
     return 0;
   }
 
-  const std::optional<std::string> output = fileSystem.Content(kOutputPath);
+  const std::optional<std::string> output = fileSystem.Content(kDirSavPath);
   BW_REQUIRE(output.has_value(), "DIR.SAV exists once it was opened");
   const std::size_t kept = model.output.size();
   if (!diskFills || kept <= room) {
