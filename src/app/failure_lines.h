@@ -40,9 +40,9 @@ std::vector<std::string> LineFeedWarnings(const std::vector<LineFeedNote>& notes
 /// One warning line for each file written without the lock that keeps a
 /// second run out (its file system takes none), with the host's reason.
 std::vector<std::string> UnlockedWarnings(const std::vector<WrittenNote>& notes);
-/// The warnings after a normal end about the settings (as `sightings` was
-/// given them) that select nothing, each
-/// saying what was seen and what to change, at most one of each kind: nothing
+/// The warnings after a normal end about settings that select nothing (the
+/// settings and what was seen as `sightings` has them), each saying what was
+/// seen and what to change, at most one of each kind: nothing
 /// left out while lines carry a selected marker at another column (named,
 /// the commonest, with its count); a marker column inside the indent; an
 /// action of more than one byte; an empty list. Lines kept for being shorter
