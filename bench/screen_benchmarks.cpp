@@ -16,7 +16,8 @@
 #include "display/frame_pacer.h"
 #include "display/terminal_presenter.h"
 #include "output/buffered_sink.h"
-#include "run/stripping_pass_loop.h"
+#include "run/pass_sightings.h"
+#include "run/stripping_pass.h"
 #include "screen/grid_console.h"
 #include "screen/number_text.h"
 #include "screen/status_screen.h"
@@ -149,7 +150,8 @@ void BM_StrippingPass_Display(benchmark::State& state) {
     bw::GridConsole console(display, bw::platform::SteadyClock());
     bw::StatusScreen<bw::GridConsole> screen(console);
     bw::TextFiles files(list.fileSystem);
-    benchmark::DoNotOptimize(bw::RunStrippingPassOn(files, screen));
+    bw::PassSightings sightings;
+    benchmark::DoNotOptimize(bw::RunStrippingPass(files, screen, sightings));
     frames += display.Frames();
   }
   state.counters["frames_per_pass"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
@@ -167,7 +169,8 @@ void BM_StrippingPass_Redirected(benchmark::State& state) {
     bw::StreamConsole console(output.sink);
     bw::StatusScreen<bw::StreamConsole> screen(console);
     bw::TextFiles files(list.fileSystem);
-    benchmark::DoNotOptimize(bw::RunStrippingPassOn(files, screen));
+    bw::PassSightings sightings;
+    benchmark::DoNotOptimize(bw::RunStrippingPass(files, screen, sightings));
     output.sink.Flush();
   }
   state.counters["sink_bytes_per_line"] =
@@ -188,7 +191,8 @@ void BM_StrippingPass_Terminal(benchmark::State& state) {
     bw::GridConsole console(display, bw::platform::SteadyClock());
     bw::StatusScreen<bw::GridConsole> screen(console);
     bw::TextFiles files(list.fileSystem);
-    benchmark::DoNotOptimize(bw::RunStrippingPassOn(files, screen));
+    bw::PassSightings sightings;
+    benchmark::DoNotOptimize(bw::RunStrippingPass(files, screen, sightings));
     console.EndConsole();
   }
   state.counters["terminal_bytes_per_pass"] = static_cast<double>(sent) / static_cast<double>(state.iterations());

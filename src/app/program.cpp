@@ -19,8 +19,8 @@
 #include "files/file_system.h"
 #include "output/byte_sink.h"
 #include "process/process.h"
+#include "run/pass_sightings.h"
 #include "run/stripping_pass.h"
-#include "run/stripping_pass_loop.h"
 #include "screen/console.h"
 #include "textfile/text_files.h"
 
@@ -44,7 +44,7 @@ class Frame {
     GuardStandardStreams();
     parts_.process.SwitchBreakCheckingOff();
     try {
-      passCounts_ = parts_.runPass(parts_.files);
+      passCounts_ = parts_.runPass(parts_.files, sightings_);
     } catch (const RunError& error) {
       Report(error);
     } catch (const Termination& termination) {
@@ -155,7 +155,7 @@ class Frame {
     } else {
       lines = LineFeedWarnings(parts_.files.LineFeedNotes());
       if (passCounts_) {
-        for (std::string& line : PassWarnings(*passCounts_, parts_.process.StandardErrorIsConsole())) {
+        for (std::string& line : PassWarnings(*passCounts_, sightings_, parts_.process.StandardErrorIsConsole())) {
           lines.push_back(std::move(line));
         }
       }
@@ -257,6 +257,7 @@ class Frame {
   std::optional<RunError> firstError_;
   std::optional<RunError> secondError_;
   std::optional<PassCounts> passCounts_;
+  PassSightings sightings_;
   bool failedWhileReadingSettings_ = false;
 };
 

@@ -14,6 +14,10 @@ namespace bw {
 /// Bytes in a file's buffer, and in every block read from or written to a file.
 inline constexpr std::size_t kBlockSize = 512;
 
+/// The file numbers a file can be opened under.
+inline constexpr int kLowestFileNumber = 1;
+inline constexpr int kHighestFileNumber = 255;
+
 /// Whether a file was opened to be read or to be written.
 enum class FileMode { kReading, kWriting };
 

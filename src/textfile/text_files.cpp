@@ -18,8 +18,6 @@
 namespace bw {
 namespace {
 
-constexpr int kLowestFileNumber = 1;
-constexpr int kHighestFileNumber = 255;
 constexpr char kLineEnd[] = {'\r', '\n'};
 
 using platform::FileFailure;

@@ -193,10 +193,10 @@ class TextFiles {
  private:
   struct Table;
 
-  static constexpr int kHighestNumber = 255;
   /// The file open under `fileNumber`, or null: an index, not a lookup.
   TextFile* Find(int fileNumber) const {
-    return fileNumber >= 0 && fileNumber <= kHighestNumber ? byNumber_[static_cast<std::size_t>(fileNumber)] : nullptr;
+    return fileNumber >= 0 && fileNumber <= kHighestFileNumber ? byNumber_[static_cast<std::size_t>(fileNumber)]
+                                                               : nullptr;
   }
   // The operations by number where the inline lookup did not find the file
   // open in their mode: they raise the RunError of each case.
@@ -232,7 +232,7 @@ class TextFiles {
   platform::FileSystem& fileSystem_;
   std::unique_ptr<Table> table_;
   /// The open files of the table by number (a map's entries stay where they are).
-  std::array<TextFile*, kHighestNumber + 1> byNumber_{};
+  std::array<TextFile*, kHighestFileNumber + 1> byNumber_{};
 };
 
 }  // namespace bw
