@@ -100,6 +100,10 @@ int main(int argc, char** argv) {
     console = std::move(grid);
     statusScreen = std::move(screen);
   } else {
+    // A terminal is given the stream with every byte it would act on as '?',
+    // so that no list can set its title, colours or modes; a file or a pipe
+    // gets the bytes as they are.
+    if (outputIsConsole) standardOutput = bw::platform::MakeTerminalTextSink(std::move(standardOutput));
     auto stream = std::make_unique<bw::StreamConsole>(*standardOutput);
     auto screen = std::make_unique<bw::StatusScreen<bw::StreamConsole>>(*stream);
     runPass = bw::PassOn(*screen);

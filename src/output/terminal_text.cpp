@@ -1,0 +1,130 @@
+#include "output/terminal_text.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace bw::platform {
+namespace {
+
+// The C0 bytes a terminal is given as they are: BEL rings, and TAB, LF, VT,
+// FF and CR move the cursor as the stream's output column expects.
+constexpr unsigned kKeptControls = (1u << 0x07) | (1u << 0x09) | (1u << 0x0A) | (1u << 0x0B) | (1u << 0x0C) | (1u << 0x0D);
+
+bool IsShownAsItIs(unsigned char byte) {
+  return (byte >= 0x20 && byte < 0x7F) || (byte < 0x20 && ((kKeptControls >> byte) & 1u) != 0);
+}
+
+bool IsC1(char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  return value >= 0x80 && value <= 0x9F;
+}
+
+// The first byte from `at` on that is not shown as it is (printable ASCII or
+// a kept control), or `count`. Nearly every byte of a list is one of those, so
+// they are passed over sixteen a step where the processor has the steps.
+std::size_t NextToLookAt(const char* bytes, std::size_t at, std::size_t count) {
+#if defined(__SSE2__)
+  // Compared as signed bytes, where 0x7F is the largest and 0x80 up are
+  // below zero.
+  const __m128i lowestPrintable = _mm_set1_epi8(0x1F);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  const __m128i lowestMove = _mm_set1_epi8(0x08);
+  const __m128i highestMove = _mm_set1_epi8(0x0E);
+  const __m128i bel = _mm_set1_epi8(0x07);
+  while (at + 16 <= count) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, lowestPrintable), _mm_cmplt_epi8(v, del));
+    const __m128i moves = _mm_and_si128(_mm_cmpgt_epi8(v, lowestMove), _mm_cmplt_epi8(v, highestMove));
+    const __m128i kept = _mm_or_si128(_mm_or_si128(printable, moves), _mm_cmpeq_epi8(v, bel));
+    const auto others = static_cast<unsigned>(~_mm_movemask_epi8(kept)) & 0xFFFFu;
+    if (others != 0) return at + static_cast<std::size_t>(std::countr_zero(others));
+    at += 16;
+  }
+#endif
+  while (at < count && IsShownAsItIs(static_cast<unsigned char>(bytes[at]))) ++at;
+  return at;
+}
+
+}  // namespace
+
+TerminalCharset CharsetOfCodeset(std::string_view codeset) {
+  std::string name;
+  for (const char c : codeset) {
+    if (c != '-') name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+  return name == "UTF8" ? TerminalCharset::kUtf8 : TerminalCharset::kEightBit;
+}
+
+void ReplaceTerminalControls(char* bytes, std::size_t count, TerminalCharset charset, bool afterC2) {
+  std::size_t at = 0;
+  if (afterC2 && charset == TerminalCharset::kUtf8 && count > 0 && IsC1(bytes[0])) bytes[at++] = '?';
+  while ((at = NextToLookAt(bytes, at, count)) < count) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte < 0x80) {
+      // A C0 byte that is not kept, or DEL.
+      bytes[at++] = '?';
+    } else if (charset == TerminalCharset::kEightBit) {
+      if (IsC1(bytes[at])) bytes[at] = '?';
+      ++at;
+    } else if (byte == 0xC2 && at + 1 < count && IsC1(bytes[at + 1])) {
+      bytes[at] = '?';
+      bytes[at + 1] = '?';
+      at += 2;
+    } else {
+      ++at;
+    }
+  }
+}
+
+TerminalTextSink::TerminalTextSink(std::unique_ptr<ByteSink> terminal, TerminalCharset charset,
+                                   std::size_t capacity)
+    : terminal_(std::move(terminal)),
+      charset_(charset),
+      // Room for a held C2 and a byte behind it.
+      capacity_(std::max<std::size_t>(capacity, 2)),
+      buffer_(new char[capacity_]) {
+  next_ = buffer_.get();
+  end_ = next_ + capacity_;
+}
+
+TerminalTextSink::~TerminalTextSink() { Send(true); }
+
+void TerminalTextSink::Write(const char* bytes, std::size_t count) {
+  // Every byte goes through the buffer, where it is replaced in place.
+  while (count > 0) {
+    if (next_ == end_) Send(false);
+    const std::size_t part = std::min(count, static_cast<std::size_t>(end_ - next_));
+    std::memcpy(next_, bytes, part);
+    next_ += part;
+    bytes += part;
+    count -= part;
+  }
+}
+
+void TerminalTextSink::Flush() {
+  Send(true);
+  terminal_->Flush();
+}
+
+void TerminalTextSink::Send(bool all) {
+  char* const start = buffer_.get();
+  const auto count = static_cast<std::size_t>(next_ - start);
+  if (count == 0) return;
+  ReplaceTerminalControls(start, count, charset_, afterC2_);
+  const bool endsInC2 = charset_ == TerminalCharset::kUtf8 && start[count - 1] == '\xC2';
+  // A C2 at the end may be the first half of a control: it waits for the
+  // byte behind it, at the start of the buffer, unless all must go now.
+  const bool hold = endsInC2 && !all;
+  terminal_->Write(start, count - (hold ? 1 : 0));
+  afterC2_ = endsInC2 && !hold;
+  next_ = start;
+  if (hold) *next_++ = '\xC2';
+}
+
+}  // namespace bw::platform
