@@ -14,7 +14,8 @@ namespace {
 
 // The C0 bytes a terminal is given as they are: BEL rings, and TAB, LF, VT,
 // FF and CR move the cursor as the stream's output column expects.
-constexpr unsigned kKeptControls = (1u << 0x07) | (1u << 0x09) | (1u << 0x0A) | (1u << 0x0B) | (1u << 0x0C) | (1u << 0x0D);
+constexpr unsigned kKeptControls =
+    (1u << 0x07) | (1u << 0x09) | (1u << 0x0A) | (1u << 0x0B) | (1u << 0x0C) | (1u << 0x0D);
 
 bool IsShownAsItIs(unsigned char byte) {
   return (byte >= 0x20 && byte < 0x7F) || (byte < 0x20 && ((kKeptControls >> byte) & 1u) != 0);
@@ -82,8 +83,7 @@ void ReplaceTerminalControls(char* bytes, std::size_t count, TerminalCharset cha
   }
 }
 
-TerminalTextSink::TerminalTextSink(std::unique_ptr<ByteSink> terminal, TerminalCharset charset,
-                                   std::size_t capacity)
+TerminalTextSink::TerminalTextSink(std::unique_ptr<ByteSink> terminal, TerminalCharset charset, std::size_t capacity)
     : terminal_(std::move(terminal)),
       charset_(charset),
       // Room for a held C2 and a byte behind it.

@@ -66,22 +66,40 @@ TEST(ReplaceTerminalControls, TakesUtf8ControlsAsPairs) {
     std::string expected;
   };
   const Case cases[] = {
-      {"CSI encoded", "a\xC2\x9B" "31m", "a??31m"},
+      {"CSI encoded",
+       "a\xC2\x9B"
+       "31m",
+       "a??31m"},
       {"the first C1", "\xC2\x80", "??"},
       {"the last C1", "x\xC2\x9F", "x??"},
       {"a no-break space is text", "\xC2\xA0", "\xC2\xA0"},
       {"a C2 before a C2 pair", "\xC2\xC2\x85", "\xC2??"},
       {"E acute and the euro sign stay whole", "\xC3\x89 \xE2\x82\xAC", "\xC3\x89 \xE2\x82\xAC"},
-      {"a lone 0x9B is no control in UTF-8", "a\x9B" "b", "a\x9B" "b"},
+      {"a lone 0x9B is no control in UTF-8",
+       "a\x9B"
+       "b",
+       "a\x9B"
+       "b"},
       {"a C2 at the end with nothing behind", "abc\xC2", "abc\xC2"},
       {"the title, colour, cursor and screen of a hostile description",
        "EVIL \x1B]0;PWNED\x07\x1B[31m\x1B[?25l\x1B[?1049h", "EVIL ?]0;PWNED\x07?[31m?[?25l?[?1049h"},
   };
   for (const Case& c : cases) EXPECT_EQ(Hex(Replaced(c.text, Charset::kUtf8)), Hex(c.expected)) << c.name;
   EXPECT_EQ(Hex(Replaced("\xC2\x9B", Charset::kEightBit)), Hex("\xC2?")) << "8-bit: C2 is a letter, 9B a control";
-  EXPECT_EQ(Hex(Replaced("\x9B" "1", Charset::kUtf8, true)), Hex("?1")) << "the second half of a C2 sent before";
-  EXPECT_EQ(Hex(Replaced("\x9B" "1", Charset::kEightBit, true)), Hex("?1"));
-  EXPECT_EQ(Hex(Replaced("\xA0" "1", Charset::kUtf8, true)), Hex("\xA0" "1"));
+  EXPECT_EQ(Hex(Replaced("\x9B"
+                         "1",
+                         Charset::kUtf8, true)),
+            Hex("?1"))
+      << "the second half of a C2 sent before";
+  EXPECT_EQ(Hex(Replaced("\x9B"
+                         "1",
+                         Charset::kEightBit, true)),
+            Hex("?1"));
+  EXPECT_EQ(Hex(Replaced("\xA0"
+                         "1",
+                         Charset::kUtf8, true)),
+            Hex("\xA0"
+                "1"));
 }
 
 // What reaches the terminal's sink, kept outside it, as the sink goes with
@@ -146,7 +164,10 @@ TEST(TerminalTextSink, AC2ThatAFlushSentMakesNoControlWithTheNextByte) {
   under.sink->Write("ab\xC2", 3);
   under.sink->Flush();
   EXPECT_EQ(Hex(under.record.written), Hex("ab\xC2")) << "a flush sends every byte";
-  under.sink->Write("\x9B" "31m", 4);
+  under.sink->Write(
+      "\x9B"
+      "31m",
+      4);
   under.sink->Flush();
   EXPECT_EQ(Hex(under.record.written), Hex("ab\xC2?31m"));
   EXPECT_EQ(under.record.flushes, 2);
