@@ -18,15 +18,17 @@ enum class TerminalCharset { kEightBit, kUtf8 };
 /// `codeset`: UTF-8 for "UTF-8" or "UTF8" in any case, 8-bit for any other.
 TerminalCharset CharsetOfCodeset(std::string_view codeset);
 
-/// Replaces, in place, each byte of the `count` at `bytes` that a terminal
-/// would act on by '?': the C0 bytes but 0x07 and 0x09 to 0x0D, DEL, and the
-/// C1 controls of `charset` (a UTF-8 pair becomes "??"). Every other byte,
-/// and the number of bytes, stay. `afterC2`: a C2 went out just before these
-/// bytes, so that a first byte from 0x80 to 0x9F would end a control.
-void ReplaceTerminalControls(char* bytes, std::size_t count, TerminalCharset charset, bool afterC2);
+/// Copies `count` bytes from `from` to `to` (which may be `from` itself),
+/// each byte that a terminal would act on as '?': the C0 bytes but 0x07 and
+/// 0x09 to 0x0D, DEL, and the C1 controls of `charset` (a UTF-8 pair becomes
+/// "??"). Every other byte, and the number of bytes, stay. `afterC2`: a C2
+/// went out just before these bytes, so that a first byte from 0x80 to 0x9F
+/// would end a control.
+void CopyReplacingTerminalControls(char* to, const char* from, std::size_t count, TerminalCharset charset,
+                                   bool afterC2);
 
 /// The stream of text on its way to a terminal: a sink with a buffer of its
-/// own, whose bytes go on to `terminal` with ReplaceTerminalControls applied,
+/// own, whose bytes go on to `terminal` with CopyReplacingTerminalControls applied,
 /// as if the whole stream were replaced at once. A C2 that ends a full buffer
 /// waits there for the byte after it; Flush sends it, and a byte from 0x80 to
 /// 0x9F right after that is replaced alone.

@@ -59,10 +59,14 @@ std::vector<Case> Cases() {
        " 49 EVIL.ZIP  1024 ?]0;PWNED?[31m?[?25l?[?1049h tail"},
       {"the hostile description in the C locale", "C", "EVIL.ZIP  1024 " + kHostile + " tail",
        " 49 EVIL.ZIP  1024 ?]0;PWNED?[31m?[?25l?[?1049h tail"},
-      {"each C0 byte and DEL, and 0x9B in the C locale", "C", "CTRL.ZIP " + controls + "\x9B" "2J end",
-       " " + std::to_string(9 + controls.size() + 7) + " CTRL.ZIP " + std::string(controls.size() + 1, '?') +
-           "2J end"},
-      {"UTF-8 text whole, a C1 control as a pair", "C.UTF-8", "TEXT.ZIP \xC3\x89t\xC3\xA9 5 \xE2\x82\xAC \xC2\x9B" "2J",
+      {"each C0 byte and DEL, and 0x9B in the C locale", "C",
+       "CTRL.ZIP " + controls +
+           "\x9B"
+           "2J end",
+       " " + std::to_string(9 + controls.size() + 7) + " CTRL.ZIP " + std::string(controls.size() + 1, '?') + "2J end"},
+      {"UTF-8 text whole, a C1 control as a pair", "C.UTF-8",
+       "TEXT.ZIP \xC3\x89t\xC3\xA9 5 \xE2\x82\xAC \xC2\x9B"
+       "2J",
        " 25 TEXT.ZIP \xC3\x89t\xC3\xA9 5 \xE2\x82\xAC ??2J"},
   };
 }
@@ -97,9 +101,9 @@ TEST_F(ListBytesOnTerminal, LeaveTheTerminalAsItWasAndShowAQuestionMarkForEachCo
     EXPECT_NE(std::find(rows.begin(), rows.end(), c.shown), rows.end())
         << "no row shows \"" << c.shown << "\"; the window:\n"
         << attributes;
-    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
-                            [](const std::string& row) { return row.ends_with(" 3  lines read and  0  lines deleted."); }))
-        << "the summary, behind the last length";
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
+      return row.ends_with(" 3  lines read and  0  lines deleted.");
+    })) << "the summary, behind the last length";
     pane.SendKeys("Enter");
     ASSERT_TRUE(pane.WaitForEnd(kPatience));
     EXPECT_EQ(pane.ExitStatus(), 0);
@@ -151,7 +155,8 @@ TEST_F(ListBytesOnTerminal, TheTerminalGetsTheRedirectedBytesWithEachControlRepl
     SCOPED_TRACE(run.locale);
     TempDir dir;
     WriteFile(dir / "BRNDL.CFG", kSettings);
-    const std::string list = "EVIL.ZIP  1024 " + kHostile + "\r\n" + everyByte + "\r\nPAIRS \xC2\x85\xC2\x9B\xC2\xA0\r\n";
+    const std::string list =
+        "EVIL.ZIP  1024 " + kHostile + "\r\n" + everyByte + "\r\nPAIRS \xC2\x85\xC2\x9B\xC2\xA0\r\n";
     WriteFile(dir / "LIST.TXT", list);
     const RunResult redirected = RunIn(dir.path());
     ASSERT_EQ(redirected.exitStatus, 0) << redirected.errors;
@@ -161,9 +166,9 @@ TEST_F(ListBytesOnTerminal, TheTerminalGetsTheRedirectedBytesWithEachControlRepl
     EXPECT_EQ(ReadFile(dir / "DIR.SAV"), list);
 
     TmuxPane pane;
-    ASSERT_TRUE(pane.Start(std::string("TERM=dumb LC_ALL=") + run.locale + " script -qec " + Quoted(ProgramPath()) +
-                               " sent.bytes",
-                           dir.path()))
+    ASSERT_TRUE(pane.Start(
+        std::string("TERM=dumb LC_ALL=") + run.locale + " script -qec " + Quoted(ProgramPath()) + " sent.bytes",
+        dir.path()))
         << pane.Error();
     ASSERT_TRUE(pane.WaitForEnd(kPatience));
     EXPECT_EQ(pane.ExitStatus(), 0);

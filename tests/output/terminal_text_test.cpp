@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+#include "output/buffered_sink.h"
+
 namespace bw::platform {
 namespace {
 
@@ -24,9 +26,14 @@ std::string Hex(const std::string& bytes) {
   return shown;
 }
 
-std::string Replaced(std::string text, Charset charset, bool afterC2 = false) {
-  ReplaceTerminalControls(text.data(), text.size(), charset, afterC2);
-  return text;
+// The text as a terminal is given it, copied elsewhere and in place alike.
+std::string Replaced(const std::string& text, Charset charset, bool afterC2 = false) {
+  std::string copied(text.size(), '\0');
+  CopyReplacingTerminalControls(copied.data(), text.data(), text.size(), charset, afterC2);
+  std::string inPlace = text;
+  CopyReplacingTerminalControls(inPlace.data(), inPlace.data(), inPlace.size(), charset, afterC2);
+  EXPECT_EQ(inPlace, copied) << "in place and copied differ";
+  return copied;
 }
 
 TEST(CharsetOfCodeset, NamesUtf8InItsSpellings) {
@@ -40,7 +47,7 @@ TEST(CharsetOfCodeset, NamesUtf8InItsSpellings) {
 
 // Every byte alone, behind a letter and before one (so that the steps of
 // sixteen meet each at every place): which ones a terminal would act on.
-TEST(ReplaceTerminalControls, ReplacesEachByteATerminalActsOn) {
+TEST(CopyReplacingTerminalControls, ReplacesEachByteATerminalActsOn) {
   for (int value = 0; value <= 0xFF; ++value) {
     const auto byte = static_cast<char>(value);
     const bool c0 = value < 0x20 && value != 0x07 && !(value >= 0x09 && value <= 0x0D);
@@ -59,7 +66,7 @@ TEST(ReplaceTerminalControls, ReplacesEachByteATerminalActsOn) {
   }
 }
 
-TEST(ReplaceTerminalControls, TakesUtf8ControlsAsPairs) {
+TEST(CopyReplacingTerminalControls, TakesUtf8ControlsAsPairs) {
   struct Case {
     const char* name;
     std::string text;
@@ -120,9 +127,19 @@ class RecordingSink final : public ByteSink {
   Record& record_;
 };
 
+// The sink over a terminal's sink that lends no room, or over a buffered one
+// of `terminalCapacity` bytes (0 for none) that lends it.
 struct SinkUnderTest {
-  SinkUnderTest(Charset charset, std::size_t capacity)
-      : sink(std::make_unique<TerminalTextSink>(std::make_unique<RecordingSink>(record), charset, capacity)) {}
+  SinkUnderTest(Charset charset, std::size_t capacity, std::size_t terminalCapacity = 0) {
+    std::unique_ptr<ByteSink> terminal;
+    if (terminalCapacity == 0) {
+      terminal = std::make_unique<RecordingSink>(record);
+    } else {
+      terminal = std::make_unique<BufferedSink>(
+          [this](const char* bytes, std::size_t count) { record.written.append(bytes, count); }, terminalCapacity);
+    }
+    sink = std::make_unique<TerminalTextSink>(std::move(terminal), charset, capacity);
+  }
   Record record;
   std::unique_ptr<TerminalTextSink> sink;
 };
@@ -140,7 +157,8 @@ TEST(TerminalTextSink, SendsTheStreamAsIfReplacedWhole) {
     }
     for (const Charset charset : {Charset::kEightBit, Charset::kUtf8}) {
       const std::size_t capacity = 2 + random() % 40;
-      SinkUnderTest under(charset, capacity);
+      const std::size_t terminalCapacity = random() % 2 == 0 ? 0 : 1 + random() % 60;
+      SinkUnderTest under(charset, capacity, terminalCapacity);
       for (std::size_t at = 0; at < stream.size();) {
         const std::size_t part = std::min<std::size_t>(stream.size() - at, random() % 60);
         if (char* room = under.sink->Room(part == 0 ? 1 : part); room != nullptr && part > 0 && random() % 2 == 0) {
@@ -153,8 +171,11 @@ TEST(TerminalTextSink, SendsTheStreamAsIfReplacedWhole) {
       }
       under.sink->Flush();
       EXPECT_EQ(Hex(under.record.written), Hex(Replaced(stream, charset)))
-          << "round " << round << ", capacity " << capacity << ", stream " << Hex(stream);
-      EXPECT_EQ(under.record.flushes, 1);
+          << "round " << round << ", capacity " << capacity << ", the terminal's " << terminalCapacity << ", stream "
+          << Hex(stream);
+      if (terminalCapacity == 0) {
+        EXPECT_EQ(under.record.flushes, 1);
+      }
     }
   }
 }
