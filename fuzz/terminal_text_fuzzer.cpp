@@ -95,9 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BW_REQUIRE(!ActsAlone(out, charset) && !(charset == TerminalCharset::kUtf8 && IsUtf8Control(got, i)),
                "no byte the terminal acts on reaches it", Shown(written) + "\ngot " + Shown(got));
     if (out == in) continue;
-    const bool control = ActsAlone(in, charset) ||
-                         (charset == TerminalCharset::kUtf8 &&
-                          (IsUtf8Control(written, i) || (i > 0 && IsUtf8Control(written, i - 1))));
+    const bool control =
+        ActsAlone(in, charset) ||
+        (charset == TerminalCharset::kUtf8 && (IsUtf8Control(written, i) || (i > 0 && IsUtf8Control(written, i - 1))));
     BW_REQUIRE(out == '?' && control, "only a control becomes '?'",
                "at " + std::to_string(i) + ": " + Shown(written) + "\ngot " + Shown(got));
   }
