@@ -113,7 +113,7 @@ TerminalTextSink::TerminalTextSink(std::unique_ptr<ByteSink> terminal, TerminalC
 TerminalTextSink::~TerminalTextSink() { Send(true); }
 
 void TerminalTextSink::Write(const char* bytes, std::size_t count) {
-  // Every byte goes through the buffer, where it is replaced in place.
+  // Every byte goes through the buffer, to be replaced as it is sent on.
   while (count > 0) {
     if (next_ == end_) Send(false);
     const std::size_t part = std::min(count, static_cast<std::size_t>(end_ - next_));

@@ -28,10 +28,11 @@ void CopyReplacingTerminalControls(char* to, const char* from, std::size_t count
                                    bool afterC2);
 
 /// The stream of text on its way to a terminal: a sink with a buffer of its
-/// own, whose bytes go on to `terminal` with CopyReplacingTerminalControls applied,
-/// as if the whole stream were replaced at once. A C2 that ends a full buffer
-/// waits there for the byte after it; Flush sends it, and a byte from 0x80 to
-/// 0x9F right after that is replaced alone.
+/// own, whose bytes go on to `terminal` through CopyReplacingTerminalControls
+/// (into the room `terminal` lends, where it lends any), as if the whole
+/// stream were replaced at once. A C2 that ends a full buffer waits there for
+/// the byte after it; Flush sends it, and a byte from 0x80 to 0x9F right after
+/// that is replaced alone.
 class TerminalTextSink final : public ByteSink {
  public:
   static constexpr std::size_t kDefaultCapacity = 64 * 1024;
