@@ -93,17 +93,21 @@ TEST_F(ListBytesOnTerminal, LeaveTheTerminalAsItWasAndShowAQuestionMarkForEachCo
                            dir.path()))
         << pane.Error();
     ASSERT_TRUE(Eventually([&] { return FileExists(dir / "ended"); })) << "the run did not end";
+    // The summary is the run's last text: once the window shows it, tmux has
+    // taken every byte before it.
+    std::vector<std::string> rows;
+    EXPECT_TRUE(Eventually([&] {
+      rows = pane.Visible();
+      return std::any_of(rows.begin(), rows.end(),
+                         [](const std::string& row) { return row.ends_with(" 3  lines read and  0  lines deleted."); });
+    })) << "the summary, behind the last length";
     EXPECT_EQ(pane.Format("#{pane_title}"), pane.Format("#{host}"));
     EXPECT_EQ(pane.Format("#{cursor_flag} #{alternate_on}"), "1 0") << "the cursor shown, the normal screen";
     const std::string attributes = pane.VisibleWithAttributes();
     EXPECT_EQ(attributes.find('\033'), std::string::npos) << "a cell has a colour or an attribute:\n" << attributes;
-    const std::vector<std::string> rows = pane.Visible();
     EXPECT_NE(std::find(rows.begin(), rows.end(), c.shown), rows.end())
         << "no row shows \"" << c.shown << "\"; the window:\n"
         << attributes;
-    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
-      return row.ends_with(" 3  lines read and  0  lines deleted.");
-    })) << "the summary, behind the last length";
     pane.SendKeys("Enter");
     ASSERT_TRUE(pane.WaitForEnd(kPatience));
     EXPECT_EQ(pane.ExitStatus(), 0);
