@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,8 @@ class LendingNothing final : public platform::ByteSink {
   explicit LendingNothing(std::string& got) : got_(got) {}
   void Write(const char* bytes, std::size_t count) override { got_.append(bytes, count); }
   void Flush() override {}
+  // Stands for a terminal, which is never one of the run's files: nothing to ask.
+  void AskBeforeFirstSend(std::function<bool()>) override {}
 
  private:
   std::string& got_;

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@ class Recording final : public ByteSink {
   explicit Recording(std::string& got) : got_(got) {}
   void Write(const char* bytes, std::size_t count) override { got_.append(bytes, count); }
   void Flush() override {}
+  // Stands for a terminal, which is never one of the run's files: nothing to ask.
+  void AskBeforeFirstSend(std::function<bool()>) override {}
 
  private:
   std::string& got_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -121,6 +122,8 @@ class RecordingSink final : public ByteSink {
   explicit RecordingSink(Record& record) : record_(record) {}
   void Write(const char* bytes, std::size_t count) override { record_.written.append(bytes, count); }
   void Flush() override { ++record_.flushes; }
+  // Stands for a terminal, which is never one of the run's files: nothing to ask.
+  void AskBeforeFirstSend(std::function<bool()>) override {}
   std::string WhyLost() const override { return "No space left on device (28)"; }
 
  private:
