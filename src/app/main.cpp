@@ -101,6 +101,10 @@ int main(int argc, char** argv) {
     console = std::move(grid);
     statusScreen = std::move(screen);
   } else {
+    // A terminal is given the stream with every byte it would act on as '?',
+    // so that no list can set its title, colours or modes; a file or a pipe
+    // gets the bytes as they are.
+    if (outputIsConsole) standardOutput = bw::platform::MakeTerminalTextSink(std::move(standardOutput));
     // A stop shows a terminal all the text written so far; output redirected
     // elsewhere is left to fill its buffer, as a reader that stalls must not
     // hold the stop up.

@@ -70,4 +70,8 @@ std::unique_ptr<ByteSink> MakeStandardOutputSink() { return MakeSinkOf(STD_OUTPU
 
 std::unique_ptr<ByteSink> MakeStandardErrorSink() { return MakeSinkOf(STD_ERROR_HANDLE); }
 
+// The console is never given the stream of text: it always takes the grid
+// route, whose cells show every byte as a glyph.
+std::unique_ptr<ByteSink> MakeTerminalTextSink(std::unique_ptr<ByteSink> standardOutput) { return standardOutput; }
+
 }  // namespace bw::platform
