@@ -158,8 +158,9 @@ class StreamConsole final : public Console {
     // empty, needs an end of line first.
     static_assert(LineEndFirst(1, CellGrid::kColumns) == 0 && LineEndFirst(CellGrid::kColumns + 1, 1) == 1);
     // The CR LF is put behind the number in any case; a line that fits
-    // behind the number covers it.
-    const std::size_t endBeforeLine = LineEndFirst(1 + static_cast<std::int64_t>(size), line.size());
+    // behind the number covers it. The number is never empty, so the output
+    // column behind it is not 1 and the fit alone decides.
+    const auto endBeforeLine = static_cast<std::size_t>(!FitsOnRow(1 + static_cast<std::int64_t>(size), line.size()));
     if (!out_.HasRoom(LineBlanks::kBlockSize + sizeof cell->text + 2 + line.size())) return false;
     char* const at = out_.Next();
     CopyBlock<LineBlanks::kBlockSize>(at, blanks.block_);
