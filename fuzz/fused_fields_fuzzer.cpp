@@ -329,7 +329,7 @@ void Compare(FuzzedDataProvider& input, platform::CellPosition start, std::size_
         const int column = input.ConsumeIntegralInRange<int>(0, 81);
         const std::string blanks = PickFiller(input);
         const std::string text = input.ConsumeBool() ? input.ConsumeRandomLengthString(40) : PickLine(input);
-        const typename Side::ConsoleType::Field field(blanks, text);
+        const typename Side::ConsoleType::StatusField field(blanks, text);
         what = "PrintField anywhere";
         a = Run([&] { fused.console.PrintField(row, column, field); });
         b = Run([&] {
@@ -345,7 +345,7 @@ void Compare(FuzzedDataProvider& input, platform::CellPosition start, std::size_
         const int numberRow = input.ConsumeIntegralInRange<int>(0, 26);
         const int numberColumn = input.ConsumeIntegralInRange<int>(0, 81);
         const std::string blanks = input.ConsumeBool() ? std::string(80, ' ') : PickFiller(input);
-        const typename Side::ConsoleType::Field field(blanks, "");
+        const typename Side::ConsoleType::LineBlanks field(blanks);
         const std::string line = PickLine(input);
         const float number = input.ConsumeBool() ? static_cast<float>(line.size()) : PickNumber(input);
         what = "PrintLineField anywhere";

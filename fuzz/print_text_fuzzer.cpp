@@ -27,8 +27,8 @@
 namespace bw::fuzz {
 namespace {
 
-constexpr int kRows = Console::kRows;
-constexpr int kColumns = Console::kColumns;
+constexpr int kRows = platform::CellGrid::kRows;
+constexpr int kColumns = platform::CellGrid::kColumns;
 
 std::string Where(const platform::CellPosition& position) {
   return "row " + std::to_string(position.row) + ", column " + std::to_string(position.column);

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "display/cell_grid.h"
+
 namespace bw {
 
 /// The text screen the program shows its progress on: a grid of 80 by 25
@@ -13,10 +15,8 @@ namespace bw {
 /// for the few calls of the end.
 class Console {
  public:
-  static constexpr int kRows = 25;
-  static constexpr int kColumns = 80;
-  /// The last row that scrolls; row 25 is kept apart.
-  static constexpr int kRegionBottom = 24;
+  /// The last row that scrolls; the grid's last row is kept apart.
+  static constexpr int kRegionBottom = platform::CellGrid::kRows - 1;
 
   virtual ~Console() = default;
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/run_error.h"
+#include "display/cell_grid.h"
 #include "screen/console.h"
 #include "screen/grid_console.h"
 #include "screen/stream_console.h"
@@ -78,7 +79,7 @@ class SideOf final : public Side {
   Console& Plain() override { return console_; }
   void Status(std::string_view word, int row, int column) override {
     if (fused_) {
-      const typename C::Field field(kStatusBlanks, word);
+      const typename C::StatusField field(kStatusBlanks, word);
       console_.PrintField(row, column, field);
       return;
     }
@@ -89,7 +90,7 @@ class SideOf final : public Side {
   }
   void Line(float length, std::string_view line, int lineRow, int numberRow, int numberColumn) override {
     if (fused_) {
-      static const typename C::Field blanks(kLineBlanks, "");
+      static const typename C::LineBlanks blanks(kLineBlanks);
       console_.PrintLineField(lineRow, blanks, numberRow, numberColumn, length, line);
       return;
     }
@@ -354,7 +355,7 @@ TEST(ConsoleFields, OnTheDisplayTheCellsOfTheSeparateCalls) {
       OnGrid stepsGrid;
       for (OnGrid* grid : {&fusedGrid, &stepsGrid}) {
         if (drawnFirst) grid->console.ClearScreen();
-        for (int row = 1; row <= Console::kRows; ++row) {
+        for (int row = 1; row <= platform::CellGrid::kRows; ++row) {
           const std::string junk = Letters(80).substr(static_cast<std::size_t>(row % 7));
           if (drawnFirst) {
             grid->console.MoveCursor(row, 1);

@@ -11,6 +11,7 @@
 #include "core/call_site.h"
 #include "core/host_events.h"
 #include "core/run_error.h"
+#include "display/cell_grid.h"
 #include "display/frame_pacer.h"
 #include "fakes/memory_display.h"
 #include "screen/grid_console.h"
@@ -41,18 +42,18 @@ std::string Letters(std::size_t count) {
 // Every row named by its number ("row1", ...), so that a scroll shows.
 std::vector<std::string> NumberedRows() {
   std::vector<std::string> rows;
-  for (int row = 1; row <= Console::kRows; ++row) rows.push_back(Padded("row" + std::to_string(row)));
+  for (int row = 1; row <= platform::CellGrid::kRows; ++row) rows.push_back(Padded("row" + std::to_string(row)));
   return rows;
 }
 
 // Rows of '.', so that written blanks show.
-std::vector<std::string> DotRows() { return std::vector<std::string>(Console::kRows, std::string(80, '.')); }
+std::vector<std::string> DotRows() { return std::vector<std::string>(platform::CellGrid::kRows, std::string(80, '.')); }
 
 // Draws `rows` on the cleared screen through the console, so that the cells
 // are the program's own: a scroll moves them.
 void Draw(GridConsole& console, const std::vector<std::string>& rows) {
   console.ClearScreen();
-  for (int row = 1; row <= Console::kRows; ++row) {
+  for (int row = 1; row <= platform::CellGrid::kRows; ++row) {
     console.MoveCursor(row, 1);
     console.PrintText(rows[static_cast<std::size_t>(row - 1)], false);
   }
@@ -355,7 +356,7 @@ TEST(GridConsole, BytesShownAsCharacters) {
 TEST(GridConsole, ClearScreenBlanksEveryRow) {
   OnGrid s;
   // What the terminal showed before the program, and a text of its own.
-  for (int row = 1; row <= Console::kRows; ++row) s.display.SetRow(row, std::string(80, '.'));
+  for (int row = 1; row <= platform::CellGrid::kRows; ++row) s.display.SetRow(row, std::string(80, '.'));
   s.console.MoveCursor(20, 30);
   s.console.PrintText("xyz", false);
   EXPECT_EQ(s.ShownRow(20).substr(29, 3), "xyz");
@@ -390,7 +391,8 @@ TEST(GridConsole, PrintNumberAddsABlank) {
 TEST(GridConsole, StartsWhereTheDisplayStood) {
   const auto rows = NumberedRows();
   const auto startWith = [&rows](OnGrid& s) {
-    for (int row = 1; row <= Console::kRows; ++row) s.display.SetRow(row, rows[static_cast<std::size_t>(row - 1)]);
+    for (int row = 1; row <= platform::CellGrid::kRows; ++row)
+      s.display.SetRow(row, rows[static_cast<std::size_t>(row - 1)]);
   };
   {
     SCOPED_TRACE("mid-screen");
@@ -473,7 +475,8 @@ TEST(GridConsole, EndConsoleShowsAFullRowAtItsLastColumn) {
 TEST(GridConsole, UnusedConsoleTouchesNothing) {
   OnGrid s({25, 3});
   const auto rows = NumberedRows();
-  for (int row = 1; row <= Console::kRows; ++row) s.display.SetRow(row, rows[static_cast<std::size_t>(row - 1)]);
+  for (int row = 1; row <= platform::CellGrid::kRows; ++row)
+    s.display.SetRow(row, rows[static_cast<std::size_t>(row - 1)]);
   s.console.PrepareForBypass();
   s.console.NoteBypassed("Illegal function call\r\n");
   NoteWaitBegins();
@@ -571,7 +574,7 @@ TEST(GridConsole, Bypass) {
 // within FramePacer::kTicksPerClockReading lines.
 TEST(GridConsole, AFrameFallingDueIsShownWithinABoundOfLines) {
   static const std::string kBlanks(80, ' ');
-  static const GridConsole::Field blanks(kBlanks, "");
+  static const GridConsole::LineBlanks blanks(kBlanks);
   OnGrid s;
   s.console.ClearScreen();
   int shownLines = 0;
@@ -646,8 +649,8 @@ TEST(GridConsole, FramesComeAtMostEvery33MsOfTheClockAndWithin16LinesOnceDue) {
 TEST(GridConsole, WhatIsDrawnIsShownBeforeEveryWaitAndAtTheEnd) {
   static const std::string kStatusBlanks(20, ' ');
   static const std::string kLineBlanks(80, ' ');
-  static const GridConsole::Field status(kStatusBlanks, "Type 1");
-  static const GridConsole::Field blanks(kLineBlanks, "");
+  static const GridConsole::StatusField status(kStatusBlanks, "Type 1");
+  static const GridConsole::LineBlanks blanks(kLineBlanks);
   struct Case {
     const char* name;
     void (*action)(GridConsole&);

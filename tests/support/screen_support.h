@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/cell_grid.h"
 #include "display/display.h"
 #include "fakes/memory_display.h"
 #include "output/buffered_sink.h"
@@ -17,7 +18,7 @@ namespace bw::testing {
 
 /// The rows of a blank 80 by 25 screen, as MemoryDisplay::Screen gives them.
 inline std::vector<std::string> BlankScreen() {
-  return std::vector<std::string>(Console::kRows, std::string(Console::kColumns, ' '));
+  return std::vector<std::string>(platform::CellGrid::kRows, std::string(platform::CellGrid::kColumns, ' '));
 }
 
 /// Writes `text` into `screen` from (row, column), all on that row.
@@ -26,7 +27,7 @@ inline void Put(std::vector<std::string>& screen, int row, int column, std::stri
 }
 
 /// `text` padded with blanks to `columns`.
-inline std::string Padded(std::string_view text, int columns = Console::kColumns) {
+inline std::string Padded(std::string_view text, int columns = platform::CellGrid::kColumns) {
   std::string row(text);
   row.resize(static_cast<std::size_t>(columns), ' ');
   return row;
@@ -41,9 +42,9 @@ inline platform::CellPosition CursorOf(const StreamConsole& console) { return {c
 /// `unknown`: what any display shows once handed it, whatever it showed before.
 inline std::vector<std::string> GridRows(const GridConsole& console, char unknown = '?') {
   std::vector<std::string> rows;
-  for (int row = 1; row <= Console::kRows; ++row) {
+  for (int row = 1; row <= platform::CellGrid::kRows; ++row) {
     std::string cells;
-    for (int column = 1; column <= Console::kColumns; ++column) {
+    for (int column = 1; column <= platform::CellGrid::kColumns; ++column) {
       cells += console.Grid().Known(row, column) ? static_cast<char>(console.Grid().At(row, column)) : unknown;
     }
     rows.push_back(cells);
