@@ -74,8 +74,8 @@ void GridConsole::PresentBeforeStop(void* console) {
   platform::CellPosition below{kRowBelowStatusScreen, 1};
   if (self->bypassed_) {
     const platform::CellPosition& at = self->bypassAt_;
-    below = at.row < kRows ? platform::CellPosition{at.row + 1, 1}
-                           : platform::CellPosition{at.row, std::min(at.column, kColumns)};
+    below = at.row < CellGrid::kRows ? platform::CellPosition{at.row + 1, 1}
+                                     : platform::CellPosition{at.row, std::min(at.column, CellGrid::kColumns)};
   }
   self->display_.Present(self->grid_, below, platform::CursorMode::kShown);
   self->pacer_.ShownOutOfTurn();

@@ -614,7 +614,7 @@ TEST(GridConsole, AFrameFallingDueIsShownWithinABoundOfLines) {
 // next one is shown within 16 lines.
 TEST(GridConsole, FramesComeAtMostEvery33MsOfTheClockAndWithin16LinesOnceDue) {
   static const std::string kBlanks(80, ' ');
-  static const GridConsole::Field blanks(kBlanks, "");
+  static const GridConsole::LineBlanks blanks(kBlanks);
   constexpr std::int64_t kShortestGap = 33'000;
   constexpr std::int64_t kDue = 34'000;
   constexpr int kLinesOnceDue = 16;
