@@ -239,3 +239,11 @@ std::string EightThreeNameHint(std::string_view hostName, std::string_view short
 }
 
 }  // namespace bw::platform
+
+namespace bw::platform {
+
+std::string NullDeviceRedirection(int descriptor) {
+  return (descriptor == 1 ? std::string(">") : std::to_string(descriptor) + ">") + "/dev/null";
+}
+
+}  // namespace bw::platform

@@ -14,6 +14,9 @@ Settings LoadSettings(TextFiles& files) {
   files.OpenForReading(kSettingsFileName, kSettingsFileNumber);
   NoteCall(CallSite::kSettingsReadPath);
   files.ReadLine(kSettingsFileNumber, settings.listPath);
+  // From here the list is one of the run's files, though its opening comes
+  // only after the frame, or never when a later entry fails.
+  files.NoteRunFile(settings.listPath);
   NoteCall(CallSite::kSettingsReadColumn);
   settings.markerColumn = files.ReadNumberItem(kSettingsFileNumber);
   NoteCall(CallSite::kSettingsReadAction);
