@@ -244,7 +244,8 @@ Explained DirSav(const RunError& error, const FailureDetail& detail) {
   std::string what = "DIR.SAV" + HostPart(detail) + ": " + Plain(error.code) + ReasonPart(detail);
   switch (error.code) {
     case ErrorCode::kFileAlreadyOpen:
-      return {"DIR.SAV cannot be written: " + detail.cause, "let BRNDL.CFG name a list other than DIR.SAV"};
+      return {"DIR.SAV cannot be written: " + detail.cause,
+              detail.hint.empty() ? "let BRNDL.CFG name a list other than DIR.SAV" : detail.hint};
     case ErrorCode::kDiskFull:
       return {what, "make room on that disk, then run again"};
     case ErrorCode::kPathFileAccessError:

@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "core/host_events.h"
 #include "display/display.h"
 #include "display/frame_pacer.h"
 #include "display/terminal_display.h"
@@ -100,6 +101,16 @@ int main(int argc, char** argv) {
     console = std::move(grid);
     statusScreen = std::move(screen);
   } else {
+    // A terminal is given the stream with every byte it would act on as '?',
+    // so that no list can set its title, colours or modes; a file or a pipe
+    // gets the bytes as they are.
+    if (outputIsConsole) standardOutput = bw::platform::MakeTerminalTextSink(std::move(standardOutput));
+    // A stop shows a terminal all the text written so far; output redirected
+    // elsewhere is left to fill its buffer, as a reader that stalls must not
+    // hold the stop up.
+    if (outputIsConsole) {
+      bw::SetBeforeStop([](void* sink) { static_cast<bw::platform::ByteSink*>(sink)->Flush(); }, standardOutput.get());
+    }
     auto stream = std::make_unique<bw::StreamConsole>(*standardOutput);
     auto screen = std::make_unique<bw::StatusScreen<bw::StreamConsole>>(*stream);
     runPass = bw::PassOn(*screen);

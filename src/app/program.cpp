@@ -11,9 +11,12 @@
 #include "app/failure_lines.h"
 #include "app/fatal_report.h"
 #include "core/call_site.h"
+#include "core/file_identity.h"
+#include "core/printable.h"
 #include "core/run_error.h"
 #include "core/termination.h"
 #include "display/display.h"
+#include "files/file_system.h"
 #include "output/byte_sink.h"
 #include "process/process.h"
 #include "run/stripping_pass.h"
@@ -38,6 +41,7 @@ class Frame {
   int Run() {
     outputIsConsole_ = parts_.process.StandardOutputIsConsole();
     inputIsConsole_ = parts_.process.StandardInputIsConsole();
+    GuardStandardStreams();
     parts_.process.SwitchBreakCheckingOff();
     try {
       passCounts_ = parts_.runPass(parts_.files);
@@ -70,6 +74,49 @@ class Frame {
   }
 
  private:
+  // A standard stream and what is known of it: whether a shell aimed it at
+  // one of the run's files, and which.
+  struct Stream {
+    platform::ByteSink& sink;
+    const char* name;
+    int descriptor;
+    std::optional<FileIdentity> file;
+    std::optional<bool> mayWrite;
+    std::string runFile;
+  };
+
+  // A standard stream that writes into a regular file may write into a file
+  // of the run; such a one is never written. Every opening refuses to reach
+  // it, and before a stream's first byte goes (its buffer full, the report,
+  // the end) it is compared with the run's files known by then.
+  void GuardStandardStreams() {
+    for (Stream* stream : {&output_, &error_}) {
+      if (!stream->file) continue;
+      parts_.files.GuardAgainst(*stream->file, stream->name);
+      stream->sink.AskBeforeFirstSend([this, stream] { return MayWrite(*stream); });
+    }
+  }
+
+  // Decided once, at the first byte: the run's files cannot change their
+  // identity during the run, and a decision taken must hold for every byte.
+  bool MayWrite(Stream& stream) {
+    if (!stream.mayWrite) {
+      std::optional<std::string> runFile;
+      if (stream.file) runFile = parts_.files.RunFileWithIdentity(*stream.file);
+      stream.mayWrite = !runFile;
+      if (runFile) stream.runFile = std::move(*runFile);
+    }
+    return *stream.mayWrite;
+  }
+
+  // The line for a stream found to be one of the run's files, for the other
+  // stream: the only word a run gives of it, when both are.
+  std::string RunFileLine(const Stream& stream) const {
+    return std::string(kErrorLead) + stream.name + " is " + Printable(stream.runFile) +
+           " itself: nothing was written to it; send " + stream.name + " elsewhere, for example " +
+           platform::NullDeviceRedirection(stream.descriptor);
+  }
+
   void EndProgram() {
     CloseEveryFile();
     if (errorCode_ != 0 && outputIsConsole_ && inputIsConsole_ && endingSignal_ == 0) KeyPrompt();
@@ -82,6 +129,11 @@ class Frame {
     // program, so that the status stays the one of an internal error.
     if (internalError_) WriteInternalError(*internalError_);
     WriteNotes();
+    // Whatever is written after the frame (the note of a small terminal) is
+    // held to the same answers, which then no longer need the frame.
+    for (Stream* stream : {&output_, &error_}) {
+      stream->sink.AskBeforeFirstSend([mayWrite = MayWrite(*stream)] { return mayWrite; });
+    }
     parts_.process.RestoreBreakChecking();
   }
 
@@ -90,9 +142,15 @@ class Frame {
   // signal says nothing: it was asked to stop; after an internal error its
   // own line is all.
   void WriteNotes() {
-    if (endingSignal_ != 0 || internalError_) return;
+    const bool outputWritten = MayWrite(output_);
+    const bool errorWritten = MayWrite(error_);
+    if (!outputWritten && errorWritten) WriteLine(error_, RunFileLine(output_));
+    if (!errorWritten && outputWritten) WriteLine(output_, RunFileLine(error_));
+    if (endingSignal_ != 0 || internalError_ || !errorWritten) return;
     std::vector<std::string> lines;
-    if (firstError_) {
+    if (firstError_ && firstError_->detail && !firstError_->detail->standardStream.empty()) {
+      // The line about that stream says it all: the opening was refused for it.
+    } else if (firstError_) {
       lines = FailureLines({*firstError_, secondError_, failedWhileReadingSettings_, parts_.files.WrittenNotes()});
     } else {
       lines = LineFeedWarnings(parts_.files.LineFeedNotes());
@@ -119,6 +177,12 @@ class Frame {
       parts_.standardError.Write(line.data(), line.size());
     }
     parts_.standardError.Flush();
+  }
+
+  void WriteLine(Stream& stream, std::string line) {
+    line += '\n';
+    stream.sink.Write(line.data(), line.size());
+    stream.sink.Flush();
   }
 
   // One line for people, not for scripts: standard output (the report's
@@ -157,7 +221,7 @@ class Frame {
     }
     if (!firstLocation_) firstLocation_ = error.location;
     parts_.console.PrepareForBypass();
-    WriteBypassingConsole(FatalReport(error));
+    WriteBypassingConsole(FatalReport(error), MayWrite(output_));
   }
 
   void KeyPrompt() {
@@ -173,12 +237,17 @@ class Frame {
 
   // Straight to standard output, one byte at a time; the Console follows, so
   // that EndConsole leaves the cursor below the text and a repaint keeps it.
-  void WriteBypassingConsole(std::string_view bytes) {
-    for (const char byte : bytes) parts_.process.WriteDirect(byte);
+  // A standard output that is one of the run's files gets none of it.
+  void WriteBypassingConsole(std::string_view bytes, bool toOutput = true) {
+    if (toOutput) {
+      for (const char byte : bytes) parts_.process.WriteDirect(byte);
+    }
     parts_.console.NoteBypassed(bytes);
   }
 
   const ProgramParts& parts_;
+  Stream output_{parts_.standardOutput, "standard output", 1, parts_.standardOutput.RegularFile(), {}, {}};
+  Stream error_{parts_.standardError, "standard error", 2, parts_.standardError.RegularFile(), {}, {}};
   bool outputIsConsole_ = false;
   bool inputIsConsole_ = false;
   int errorCode_ = 0;

@@ -114,6 +114,9 @@ struct FailureDetail {
   std::uint64_t lineFeedsInItem = 0;
   /// Whether the refused operation was to create the file (it was not there).
   bool creating = false;
+  /// The standard stream ("standard output") that a shell aimed at the file
+  /// being opened, which the opening was refused for; empty for any other.
+  std::string standardStream;
 };
 
 /// A fatal failure. It travels as an exception to the program entry; nothing

@@ -1,22 +1,36 @@
 #pragma once
 
+#include <vector>
+
 namespace bw {
 
 /// What a descriptor is waited for.
 enum class ReadyFor { kReading, kWriting };
 
+/// The signals whose default action would end the program and that end a run
+/// cleanly instead, as a request to terminate: SIGTERM, SIGHUP, SIGUSR1,
+/// SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO and, where the host
+/// has them, SIGPWR, SIGSTKFLT and SIGRTMIN to SIGRTMAX. Not the faults
+/// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT), which keep
+/// their default action; nor SIGINT and SIGQUIT, which a run ignores; nor
+/// SIGPIPE and SIGXFSZ, which it ignores so that the write fails instead.
+const std::vector<int>& EndingSignals();
+
 /// Waits until `descriptor` can be read or written without blocking, or until
 /// a request to terminate (RequestTermination) has been recorded. The
-/// terminating signals are held off from the look at the request until the
-/// wait begins, and let through only inside it, so a signal that comes just
-/// before the wait ends it as surely as one that comes during it.
+/// ending signals and SIGTSTP are held off from the look at the requests
+/// until the wait begins, and let through only inside it, so a signal that
+/// comes just before the wait ends it as surely as one that comes during it.
+/// A stop asked for (SIGTSTP) is carried out in a read's wait, which then
+/// goes on; a write's wait (the screen's own output) leaves it to the next
+/// line.
 /// True when the descriptor is ready (or the wait itself failed: the call that
 /// follows then shows the failure); false when a request ended the wait.
 /// A descriptor that is ready at once counts as ready even after a request,
 /// so the closing writes of a run that was asked to end still reach a
 /// terminal that takes them.
-/// The signals are SIGTERM and SIGHUP (SIGINT is ignored during a run). Only
-/// the POSIX build has it; the Windows twins wait in their own way.
+/// SIGINT is ignored during a run. Only the POSIX build has it; the Windows
+/// twins wait in their own way.
 bool WaitUnlessStopped(int descriptor, ReadyFor what);
 
 }  // namespace bw

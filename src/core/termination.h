@@ -4,8 +4,9 @@
 
 namespace bw {
 
-/// Thrown between lines when a terminating signal (SIGTERM, SIGHUP) has
-/// arrived: the program then ends as at every end, with status 128 + signal.
+/// Thrown between lines when a terminating signal (SIGTERM, SIGHUP and the
+/// others of EndingSignals, core/stop_wait.h) has arrived: the program then
+/// ends as at every end, with status 128 + signal.
 struct Termination {
   int signal = 0;
 };

@@ -254,6 +254,19 @@ std::optional<FileIdentity> MemoryFileSystem::Identity(FileHandle file) {
   return FileIdentity{static_cast<std::uint64_t>(open->node->drive), open->node->id};
 }
 
+std::optional<FileIdentity> MemoryFileSystem::IdentityAt(std::string_view canonicalPath) {
+  const std::shared_ptr<Node> node = Find(KeyOf(canonicalPath));
+  if (!node) return std::nullopt;
+  ++Record(KeyOf(canonicalPath)).identityLookups;
+  return FileIdentity{static_cast<std::uint64_t>(node->drive), node->id};
+}
+
+std::optional<FileIdentity> MemoryFileSystem::IdentityOf(std::string_view path) const {
+  const std::shared_ptr<Node> node = Find(KeyOf(path));
+  if (!node) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(node->drive), node->id};
+}
+
 std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::AddNode(std::string_view path, Node::Kind kind) {
   const std::string key = KeyOf(path);
   if (!HasDrive(key)) throw std::invalid_argument("a path without its drive");

@@ -38,6 +38,7 @@ struct PathActivity {
   std::vector<std::size_t> writeSizes;  ///< the size given to each Write call
   int cuts = 0;                         ///< CutToZero calls
   int closes = 0;                       ///< Close calls, failed ones included
+  int identityLookups = 0;              ///< IdentityAt calls that found the file
 };
 
 /// A file system held in memory, for tests. Paths are canonical ("C:\DIR\NAME"),
@@ -101,6 +102,9 @@ class MemoryFileSystem final : public FileSystem {
   std::optional<std::string> Content(std::string_view path) const;
   /// What was done with `path` (all zero and empty when nothing was).
   const PathActivity& Activity(std::string_view path) const;
+  /// The identity that Identity and IdentityAt give the file of that name,
+  /// for a test that aims a standard stream at it; nothing when there is none.
+  std::optional<FileIdentity> IdentityOf(std::string_view path) const;
   /// How many handles are open.
   std::size_t OpenHandleCount() const { return handles_.size(); }
 
@@ -113,6 +117,7 @@ class MemoryFileSystem final : public FileSystem {
   FileFailure CutToZero(FileHandle file) override;
   FileFailure Close(FileHandle file) override;
   std::optional<FileIdentity> Identity(FileHandle file) override;
+  std::optional<FileIdentity> IdentityAt(std::string_view canonicalPath) override;
   /// The note of an opening refused because another writer holds the file;
   /// the fake notes no other failure.
   HostFailureNote LastFailure() const override { return last_; }

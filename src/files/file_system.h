@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_identity.h"
 #include "core/run_error.h"
 
 namespace bw::platform {
@@ -59,13 +60,7 @@ struct TransferResult {
   FileFailure failure = FileFailure::kNone;
 };
 
-/// What makes two open files the same file on the host, whatever names reached
-/// them (links, another spelling of a directory).
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t file = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
+using bw::FileIdentity;
 
 enum class OpenAccess { kRead, kWrite };
 
@@ -131,6 +126,11 @@ class FileSystem {
   virtual FileFailure Close(FileHandle file) = 0;
   /// The identity of an open file, when the host can tell it.
   virtual std::optional<FileIdentity> Identity(FileHandle file) = 0;
+  /// The identity of the file that `canonicalPath` names, from the host's
+  /// metadata of its path, without opening it for reading or writing (a link
+  /// is followed to its file): nothing when there is no such file or the host
+  /// cannot tell. Notes no failure.
+  virtual std::optional<FileIdentity> IdentityAt(std::string_view canonicalPath) = 0;
   /// What the host said at the last operation that failed; empty fields for
   /// what it did not tell, all empty on a file system that notes nothing.
   virtual HostFailureNote LastFailure() const { return {}; }
@@ -138,5 +138,9 @@ class FileSystem {
 
 /// The file system of the host the program runs on.
 std::unique_ptr<FileSystem> MakeHostFileSystem();
+
+/// How a person sends a standard stream to the host's null device, as a
+/// shell's redirection of `descriptor` (1 or 2) reads: ">/dev/null", "2>NUL".
+std::string NullDeviceRedirection(int descriptor);
 
 }  // namespace bw::platform

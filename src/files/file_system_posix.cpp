@@ -23,6 +23,10 @@ namespace {
 
 int Descriptor(FileHandle file) { return static_cast<int>(file); }
 
+FileIdentity IdentityOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 // Repeats a system call that a signal interrupted before it did anything.
 template <typename Call>
 auto Uninterrupted(Call call) {
@@ -48,7 +52,13 @@ OpenResult OpenHostFile(std::string_view canonicalPath, int flags, HostFailureNo
     NoteWaitBegins();
   }
   int file = -1;
-  while ((file = ::open(host.path.c_str(), flags | O_CLOEXEC, 0666)) < 0 && errno == EINTR) CheckTermination();
+  // A stop is carried out there too; the shell wrote over the screen
+  // meanwhile, which is shown anew as the wait goes on.
+  while ((file = ::open(host.path.c_str(), flags | O_CLOEXEC, 0666)) < 0 && errno == EINTR) {
+    CheckTermination();
+    CarryOutRequestedStop();
+    NoteWaitBegins();
+  }
   if (file < 0) {
     const int error = errno;
     note = {};
@@ -160,7 +170,17 @@ class PosixFileSystem final : public FileSystem {
   std::optional<FileIdentity> Identity(FileHandle file) override {
     struct stat status {};
     if (::fstat(Descriptor(file), &status) != 0) return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return IdentityOf(status);
+  }
+
+  // stat opens nothing: a named pipe found there is not waited on, and no
+  // lock or access time changes.
+  std::optional<FileIdentity> IdentityAt(std::string_view canonicalPath) override {
+    const HostPath host = ResolveHostPath(canonicalPath);
+    if (host.failure != FileFailure::kNone) return std::nullopt;
+    struct stat status {};
+    if (::stat(host.path.c_str(), &status) != 0) return std::nullopt;
+    return IdentityOf(status);
   }
 
  private:

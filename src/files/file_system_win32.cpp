@@ -76,6 +76,17 @@ OpenResult OpenHostFile(std::string_view canonicalPath, DWORD access, DWORD disp
   return {Portable(file), FileFailure::kNone};
 }
 
+// The volume's serial number and the file's index on it tell one file from
+// another whatever name reached it (a hard link, "C:\X\.." spellings, a
+// short 8.3 alias of a long name).
+std::optional<FileIdentity> HandleIdentity(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(file, &information)) return std::nullopt;
+  const std::uint64_t index =
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  return FileIdentity{information.dwVolumeSerialNumber, index};
+}
+
 class Win32FileSystem final : public FileSystem {
  public:
   // A failure of the disk (no medium in the drive, a medium of unknown type)
@@ -154,15 +165,22 @@ class Win32FileSystem final : public FileSystem {
 
   HostFailureNote LastFailure() const override { return last_; }
 
-  // The volume's serial number and the file's index on it tell one file from
-  // another whatever name reached it (a hard link, "C:\X\.." spellings, a
-  // short 8.3 alias of a long name).
-  std::optional<FileIdentity> Identity(FileHandle file) override {
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!::GetFileInformationByHandle(Native(file), &information)) return std::nullopt;
-    const std::uint64_t index =
-        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-    return FileIdentity{information.dwVolumeSerialNumber, index};
+  std::optional<FileIdentity> Identity(FileHandle file) override { return HandleIdentity(Native(file)); }
+
+  // A handle for the file's attributes alone, shared with every other
+  // opening: a shell's own handle on the file (cmd's >DIR.SAV) does not turn
+  // it into a sharing violation, as the writer's opening, shared with readers
+  // only, would. A directory is let in too, so that it gets an identity.
+  std::optional<FileIdentity> IdentityAt(std::string_view canonicalPath) override {
+    const WideHostPath host = ResolveHostPath(canonicalPath);
+    if (host.failure != FileFailure::kNone) return std::nullopt;
+    HANDLE file =
+        ::CreateFileW(host.path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::optional<FileIdentity> identity = HandleIdentity(file);
+    ::CloseHandle(file);
+    return identity;
   }
 
  private:

@@ -5,9 +5,11 @@
 
 namespace bw::platform {
 
-BufferedSink::BufferedSink(HostWrite write, std::size_t capacity, HostLoss loss)
+BufferedSink::BufferedSink(HostWrite write, std::size_t capacity, HostLoss loss,
+                           std::optional<FileIdentity> regularFile)
     : write_(std::move(write)),
       loss_(std::move(loss)),
+      regularFile_(regularFile),
       capacity_(capacity == 0 ? 1 : capacity),
       buffer_(new char[capacity_]) {
   next_ = buffer_.get();
@@ -20,7 +22,7 @@ void BufferedSink::Write(const char* bytes, std::size_t count) {
   if (count > static_cast<std::size_t>(end_ - next_)) {
     Flush();
     if (count >= capacity_) {
-      write_(bytes, count);
+      Send(bytes, count);
       return;
     }
   }
@@ -33,8 +35,26 @@ void BufferedSink::Flush() {
   char* const start = buffer_.get();
   if (next_ == start) return;
   const auto count = static_cast<std::size_t>(next_ - start);
-  write_(start, count);
+  Send(start, count);
   next_ = start;
+}
+
+void BufferedSink::AskBeforeFirstSend(std::function<bool()> mayWrite) {
+  if (sent_ || dropping_) return;
+  mayWrite_ = std::move(mayWrite);
+}
+
+// Every host write goes through here, so no byte can go before the question
+// is answered; the buffer then holds what came before it.
+void BufferedSink::Send(const char* bytes, std::size_t count) {
+  if (mayWrite_) {
+    const std::function<bool()> ask = std::move(mayWrite_);
+    mayWrite_ = nullptr;
+    dropping_ = !ask();
+  }
+  if (dropping_) return;
+  sent_ = true;
+  write_(bytes, count);
 }
 
 }  // namespace bw::platform

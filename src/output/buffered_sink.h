@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "output/byte_sink.h"
@@ -23,7 +24,10 @@ class BufferedSink final : public ByteSink {
 
   static constexpr std::size_t kDefaultCapacity = 64 * 1024;
 
-  explicit BufferedSink(HostWrite write, std::size_t capacity = kDefaultCapacity, HostLoss loss = {});
+  /// `regularFile`: the identity of the regular file the host writes into,
+  /// when it does.
+  explicit BufferedSink(HostWrite write, std::size_t capacity = kDefaultCapacity, HostLoss loss = {},
+                        std::optional<FileIdentity> regularFile = std::nullopt);
   /// Sends what is still buffered.
   ~BufferedSink() override;
   BufferedSink(const BufferedSink&) = delete;
@@ -32,10 +36,20 @@ class BufferedSink final : public ByteSink {
   void Write(const char* bytes, std::size_t count) override;
   void Flush() override;
   std::string WhyLost() const override { return loss_ ? loss_() : std::string(); }
+  std::optional<FileIdentity> RegularFile() const override { return regularFile_; }
+  void AskBeforeFirstSend(std::function<bool()> mayWrite) override;
 
  private:
+  /// The host's write, or the answer of the question asked before it.
+  void Send(const char* bytes, std::size_t count);
+
   HostWrite write_;
   HostLoss loss_;
+  std::optional<FileIdentity> regularFile_;
+  /// Asked before the first send; empty once asked, or when nothing is to be asked.
+  std::function<bool()> mayWrite_;
+  bool sent_ = false;
+  bool dropping_ = false;
   std::size_t capacity_;
   /// The buffered bytes run from here to next_; next_ to end_ is free.
   std::unique_ptr<char[]> buffer_;

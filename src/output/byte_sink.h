@@ -2,7 +2,11 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
+
+#include "core/file_identity.h"
 
 namespace bw::platform {
 
@@ -25,6 +29,16 @@ class ByteSink {
   /// away (a closed pipe, the reader's own choice): a full disk, an I/O
   /// error. Empty while nothing was lost, and for a sink that cannot tell.
   virtual std::string WhyLost() const { return {}; }
+  /// The identity of the regular file the sink writes into; nothing for a
+  /// terminal, a pipe, a socket or a device, and for a sink that cannot tell.
+  virtual std::optional<FileIdentity> RegularFile() const { return std::nullopt; }
+  /// Makes the sink ask `mayWrite` once, just before its first byte would go
+  /// to the host (a full buffer, Flush, the sink's end), and never before:
+  /// until then every byte stays in the buffer. When the answer is no, those
+  /// bytes and all later ones are dropped, the buffer taken anew each time it
+  /// fills, and nothing ever reaches the host. A sink that has sent bytes
+  /// already, or has been answered, asks nothing more.
+  virtual void AskBeforeFirstSend(std::function<bool()> mayWrite) = 0;
 
   /// Where `count` bytes (at least 1) may be put now, as if written, or null
   /// when they must go through Write (they do not fit, or the sink lends

@@ -1,17 +1,24 @@
 #include "output/standard_output_posix.h"
 
+#include <langinfo.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "core/stop_wait.h"
 #include "core/system_reason.h"
 #include "output/buffered_sink.h"
 #include "output/standard_output.h"
+#include "output/terminal_text.h"
 
 namespace bw::platform {
 
@@ -62,6 +69,14 @@ void WriteAllIgnoringFailure(int descriptor, const char* bytes, std::size_t coun
 
 namespace {
 
+// Only a regular file can be one of the files a run reads or writes; a
+// terminal, a pipe, a socket or a device never is.
+std::optional<FileIdentity> RegularFileOf(int descriptor) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 // A sink of the descriptor that notes the first write it lost.
 std::unique_ptr<ByteSink> MakeSinkOf(int descriptor) {
   const bool mayWait = WriteMayWait(descriptor);
@@ -73,7 +88,8 @@ std::unique_ptr<ByteSink> MakeSinkOf(int descriptor) {
         if (*lostBecause == 0) *lostBecause = failure;
       },
       BufferedSink::kDefaultCapacity,
-      [lostBecause] { return *lostBecause == 0 ? std::string() : bw::ErrnoReason(*lostBecause); });
+      [lostBecause] { return *lostBecause == 0 ? std::string() : bw::ErrnoReason(*lostBecause); },
+      RegularFileOf(descriptor));
 }
 
 }  // namespace
@@ -81,5 +97,26 @@ std::unique_ptr<ByteSink> MakeSinkOf(int descriptor) {
 std::unique_ptr<ByteSink> MakeStandardOutputSink() { return MakeSinkOf(STDOUT_FILENO); }
 
 std::unique_ptr<ByteSink> MakeStandardErrorSink() { return MakeSinkOf(STDERR_FILENO); }
+
+namespace {
+
+// The character set of the user's locale as the C library resolves it (LC_ALL,
+// then LC_CTYPE, then LANG; a locale that is not installed is the C locale's,
+// 8-bit, the safer guess). The program's own character type stays the C
+// locale's: it is set back at once, so that nothing else changes.
+TerminalCharset LocaleCharset() {
+  const char* const current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string own = current != nullptr ? current : "C";
+  TerminalCharset charset = TerminalCharset::kEightBit;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) charset = CharsetOfCodeset(::nl_langinfo(CODESET));
+  std::setlocale(LC_CTYPE, own.c_str());
+  return charset;
+}
+
+}  // namespace
+
+std::unique_ptr<ByteSink> MakeTerminalTextSink(std::unique_ptr<ByteSink> standardOutput) {
+  return std::make_unique<TerminalTextSink>(std::move(standardOutput), LocaleCharset());
+}
 
 }  // namespace bw::platform

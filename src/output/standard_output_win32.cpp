@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/system_reason.h"
@@ -35,6 +37,17 @@ void WriteAllIgnoringFailure(HANDLE output, const char* bytes, std::size_t count
   }
 }
 
+// Only a file on a disk can be one of the files a run reads or writes; the
+// console, a pipe or NUL never is.
+std::optional<FileIdentity> RegularFileOf(HANDLE output) {
+  if (::GetFileType(output) != FILE_TYPE_DISK) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(output, &information)) return std::nullopt;
+  const std::uint64_t index =
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  return FileIdentity{information.dwVolumeSerialNumber, index};
+}
+
 // A sink of the standard handle `which`. A program started without it has
 // none, NULL or INVALID_HANDLE_VALUE there (the last also the process's own
 // pseudo-handle): its bytes then go nowhere, as to NUL, and none is lost.
@@ -47,7 +60,8 @@ std::unique_ptr<ByteSink> MakeSinkOf(DWORD which) {
         if (!missing) WriteAllIgnoringFailure(output, bytes, count, *lostBecause);
       },
       BufferedSink::kDefaultCapacity,
-      [lostBecause] { return *lostBecause == 0 ? std::string() : bw::WindowsErrorReason(*lostBecause); });
+      [lostBecause] { return *lostBecause == 0 ? std::string() : bw::WindowsErrorReason(*lostBecause); },
+      missing ? std::nullopt : RegularFileOf(output));
 }
 
 }  // namespace
@@ -55,5 +69,9 @@ std::unique_ptr<ByteSink> MakeSinkOf(DWORD which) {
 std::unique_ptr<ByteSink> MakeStandardOutputSink() { return MakeSinkOf(STD_OUTPUT_HANDLE); }
 
 std::unique_ptr<ByteSink> MakeStandardErrorSink() { return MakeSinkOf(STD_ERROR_HANDLE); }
+
+// The console is never given the stream of text: it always takes the grid
+// route, whose cells show every byte as a glyph.
+std::unique_ptr<ByteSink> MakeTerminalTextSink(std::unique_ptr<ByteSink> standardOutput) { return standardOutput; }
 
 }  // namespace bw::platform

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/host_events.h"
 #include "core/stop_wait.h"
@@ -26,6 +27,9 @@ constexpr int kError = STDERR_FILENO;
 constexpr int kKeyTailMs = 30;
 
 void RecordTerminationRequest(int signal) { bw::RequestTermination(signal); }
+// The stop itself happens between lines or in a wait (core/host_events.h),
+// where drawing and changing the terminal are safe; here it is only recorded.
+void RecordStopRequest(int) { bw::RequestStop(); }
 
 class HostProcess;
 // The process services whose break checking is off, for the handler of SIGCONT.
@@ -81,6 +85,17 @@ void ReplaceUnlessIgnored(SavedSignal& saved, void (*handler)(int), Interrupted 
   Replace(saved, handler, interrupted);
 }
 
+// One of the other signals that would end the program is handled only where
+// its default action is in force: one ignored at the start (nohup, a
+// scheduler) stays ignored, and a handler in place before the program's own
+// code (a profiler's) is left to it.
+void ReplaceIfDefault(SavedSignal& saved, void (*handler)(int)) {
+  struct sigaction current {};
+  if (sigaction(saved.signal, nullptr, &current) != 0) return;
+  if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
+  Replace(saved, handler, Interrupted::kReturn);
+}
+
 void PutBack(SavedSignal& saved) {
   if (!saved.replaced) return;
   sigaction(saved.signal, &saved.previous, nullptr);
@@ -132,6 +147,18 @@ class HostProcess final : public Process {
     Replace(brokenPipe_, SIG_IGN);
     ReplaceUnlessIgnored(terminate_, RecordTerminationRequest, Interrupted::kReturn);
     ReplaceUnlessIgnored(hangUp_, RecordTerminationRequest, Interrupted::kReturn);
+    ending_.clear();
+    for (const int signal : bw::EndingSignals()) {
+      if (signal != SIGTERM && signal != SIGHUP) ending_.push_back({signal});
+    }
+    for (SavedSignal& saved : ending_) ReplaceIfDefault(saved, RecordTerminationRequest);
+    // A write beyond the file-size limit then fails (EFBIG) and is reported
+    // as the full disk it amounts to, instead of killing the run mid-block.
+    Replace(fileSizeLimit_, SIG_IGN);
+    // A stop (SIGTSTP) gives the terminal back first; the terminal's own
+    // Ctrl-Z is off, but kill -TSTP and a shell's stop of the job come.
+    ReplaceUnlessIgnored(stop_, RecordStopRequest, Interrupted::kReturn);
+    bw::SetStopper(&HostProcess::StopNow, this);
     const HeldSignals held{SIGCONT};
     TakeTerminal();
     continuedProcess = this;
@@ -149,6 +176,8 @@ class HostProcess final : public Process {
       const HeldSignals held{SIGCONT, SIGTTOU};
       PutBack(continue_);
       continuedProcess = nullptr;
+      bw::SetStopper(nullptr, nullptr);
+      PutBack(stop_);
       if (modesChanged_) {
         // Keys typed while they were off would reach the shell as a command
         // (a Ctrl-D there ends it): they are discarded with the change back.
@@ -157,11 +186,19 @@ class HostProcess final : public Process {
         modesChanged_ = false;
       }
     }
+    PutBack(fileSizeLimit_);
+    for (SavedSignal& saved : ending_) PutBack(saved);
     PutBack(hangUp_);
     PutBack(terminate_);
     PutBack(brokenPipe_);
     PutBack(quit_);
     PutBack(interrupt_);
+    // A stop asked for once no line, wait or prompt was left to carry it out
+    // (as the notes were written) comes now, with the terminal back as found.
+    if (bw::StopRequested()) {
+      bw::ForgetStopRequest();
+      raise(SIGTSTP);
+    }
   }
 
   // A standard output that stalls gives way to a request to terminate, as
@@ -184,6 +221,8 @@ class HostProcess final : public Process {
     tcflush(kInput, TCIFLUSH);
     bool inputGone = false;
     while (bw::PendingTermination() == 0 && !inputGone) {
+      // A stop at the prompt; the screen is painted anew just below.
+      if (bw::StopRequested()) bw::CarryOutStop();
       // A shell's fg of a job that is running sends no signal: the key is
       // read without echo and alone only once the terminal's modes are off.
       if (switchedOff_ && !modesChanged_) {
@@ -204,6 +243,44 @@ class HostProcess final : public Process {
 
  private:
   friend void TakeTerminalOnContinue(int signal);
+
+  // A stop asked for, carried out where it is safe (the screen has shown
+  // what it drew, the cursor below it): the terminal's modes found at the
+  // start are set back, keys typed meanwhile discarded as at the end, and
+  // the stop's default action is raised again. SIGCONT is held off until it
+  // has, so that a continue cannot take the terminal again before the stop;
+  // once continued, its handler takes it again and counts the continue, so
+  // the screen is painted anew. A process group that no shell would continue
+  // (an orphaned one) is not stopped by the system: the run then goes on, the
+  // terminal taken again here.
+  static void StopNow(void* context) {
+    auto* const self = static_cast<HostProcess*>(context);
+    sigset_t stopping;
+    sigset_t before;
+    sigemptyset(&stopping);
+    sigaddset(&stopping, SIGCONT);
+    if (sigprocmask(SIG_BLOCK, &stopping, &before) != 0) return;
+    if (self->modesChanged_ && InForegroundOf(kInput)) {
+      while (tcsetattr(kInput, TCSAFLUSH, &self->foundModes_) != 0 && errno == EINTR) {
+      }
+    }
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    struct sigaction own {};
+    if (sigaction(SIGTSTP, &byDefault, &own) == 0) {
+      sigset_t letThrough = before;
+      sigaddset(&letThrough, SIGCONT);
+      sigdelset(&letThrough, SIGTSTP);
+      sigset_t held;
+      sigprocmask(SIG_SETMASK, &letThrough, &held);
+      raise(SIGTSTP);
+      sigprocmask(SIG_SETMASK, &held, nullptr);
+      sigaction(SIGTSTP, &own, nullptr);
+    }
+    if (self->switchedOff_) self->TakeTerminal();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+  }
 
   // Switches the terminal's keys, echo, line mode and output flow control off
   // when standard input is a terminal whose foreground the program holds;
@@ -241,6 +318,9 @@ class HostProcess final : public Process {
   SavedSignal terminate_{SIGTERM};
   SavedSignal hangUp_{SIGHUP};
   SavedSignal continue_{SIGCONT};
+  SavedSignal stop_{SIGTSTP};
+  SavedSignal fileSizeLimit_{SIGXFSZ};
+  std::vector<SavedSignal> ending_;
 };
 
 void TakeTerminalOnContinue(int) {

@@ -119,6 +119,9 @@ PassCounts RunStrippingPassOn(TextFiles& files, View& view) {
   float lineLength = 0.0f;
   float matchKind = 0.0f;
 
+  // DIR.SAV is one of the run's files from the start, before its opening:
+  // nothing meant for standard output or error may go into it.
+  files.NoteRunFile(stripping::kOutputPath);
   const Settings settings = LoadSettings(files);
   view.ShowFrame();
   // Both files are kept as their openings give them: their numbers and modes

@@ -37,7 +37,10 @@ GridConsole::GridConsole(platform::Display& display, platform::FramePacer::Clock
 }
 
 GridConsole::~GridConsole() {
-  if (used_) SetBeforeWait(nullptr, nullptr);
+  if (used_) {
+    SetBeforeWait(nullptr, nullptr);
+    SetBeforeStop(nullptr, nullptr);
+  }
 }
 
 void GridConsole::BeginUse() {
@@ -45,6 +48,7 @@ void GridConsole::BeginUse() {
   // The display as the console finds it at its first operation.
   display_.StartCells(grid_);
   SetBeforeWait(&GridConsole::PresentBeforeWait, this);
+  SetBeforeStop(&GridConsole::PresentBeforeStop, this);
   if (scrollAtFirstUse_) ScrollUp();
 }
 
@@ -53,6 +57,24 @@ void GridConsole::BeginUse() {
 void GridConsole::PresentBeforeWait(void* console) {
   auto* const self = static_cast<GridConsole*>(console);
   if (!self->ended_) self->Present(platform::CursorMode::kHidden);
+}
+
+// The shell writes its note of the stop and its prompt where the cursor
+// stands, so it is shown below the status screen, as an end leaves it, or on
+// the row below the report and the key prompt. A prompt on the terminal's
+// last row has no row below it that is not the grid's: the cursor then stays
+// behind it. Once continued, the next presentation hides the cursor again.
+void GridConsole::PresentBeforeStop(void* console) {
+  auto* const self = static_cast<GridConsole*>(console);
+  if (self->ended_) return;
+  platform::CellPosition below{kRowBelowStatusScreen, 1};
+  if (self->bypassed_) {
+    const platform::CellPosition& at = self->bypassAt_;
+    below = at.row < kRows ? platform::CellPosition{at.row + 1, 1}
+                           : platform::CellPosition{at.row, std::min(at.column, kColumns)};
+  }
+  self->display_.Present(self->grid_, below, platform::CursorMode::kShown);
+  self->pacer_.ShownOutOfTurn();
 }
 
 void GridConsole::Present(platform::CursorMode mode) {
@@ -231,6 +253,7 @@ void GridConsole::EndConsole() {
   if (!used_) return;
   ended_ = true;
   SetBeforeWait(nullptr, nullptr);
+  SetBeforeStop(nullptr, nullptr);
   Present(platform::CursorMode::kShown);
 }
 

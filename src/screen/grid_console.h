@@ -19,7 +19,8 @@ namespace bw {
 /// so the grid always holds what the screen shows. The display is handed the
 /// grid when a frame is due (once in a while as lines go by, at the pace of
 /// the frame pacer), before a read waits on another program, before the
-/// fatal report, and at the end; it sends only what changed.
+/// fatal report, before a stop (with the cursor shown below the screen), and
+/// at the end; it sends only what changed.
 ///
 /// The status screen's two fields have operations of their own that write
 /// their cells once, each the same as the general sequence of calls it
@@ -159,6 +160,9 @@ class GridConsole final : public Console {
 
   void Present(platform::CursorMode mode);
   static void PresentBeforeWait(void* console);
+  static void PresentBeforeStop(void* console);
+  /// Where a stop leaves the cursor: column 1 of the row below the summary.
+  static constexpr int kRowBelowStatusScreen = 16;
   void PutPlain(const char* bytes, std::size_t count);
   void PutControl(unsigned char byte);
   void NewLine();

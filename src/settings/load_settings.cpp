@@ -56,6 +56,9 @@ Settings LoadSettings(TextFiles& files) {
   files.OpenForReading(kSettingsFileName, kSettingsFileNumber);
   NoteCall(CallSite::kSettingsReadPath);
   files.ReadLine(kSettingsFileNumber, settings.listPath);
+  // From here the list is one of the run's files, though its opening comes
+  // only after the frame, or never when a later entry fails.
+  files.NoteRunFile(settings.listPath);
   NoteCall(CallSite::kSettingsReadColumn);
   settings.markerColumn = files.ReadNumberItem(kSettingsFileNumber);
   const ItemSeparator afterColumn = files.LastSeparator(kSettingsFileNumber);

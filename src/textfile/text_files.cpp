@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/printable.h"
 #include "core/run_error.h"
 #include "textfile/canonical_path.h"
 #include "textfile/failure_codes.h"
@@ -51,6 +52,16 @@ struct TextFiles::Table {
   std::vector<WrittenNote> closedWrites;
   // The text of the last number item, kept so that its storage is reused.
   std::string numberText;
+  // The files of this run: every one opened, with the identity taken at its
+  // opening, and those noted before theirs. A run has three.
+  struct RunFile {
+    std::string fileName;
+    std::string path;
+    std::optional<platform::FileIdentity> identity;
+  };
+  std::vector<RunFile> runFiles;
+  // The files that the standard streams write into, which no opening may reach.
+  std::vector<std::pair<platform::FileIdentity, std::string>> guarded;
 };
 
 TextFiles::TextFiles(platform::FileSystem& fileSystem) : fileSystem_(fileSystem), table_(std::make_unique<Table>()) {}
@@ -61,12 +72,21 @@ TextFiles::~TextFiles() = default;
 
 TextFile& TextFiles::OpenForReading(std::string_view path, int fileNumber) {
   std::string fileName = CheckOpening(path, fileNumber);
+  // One of the run's files from here, so that the report of a refused
+  // opening is kept from a standard stream that writes into it.
+  RecordRunFile(path, fileName, std::nullopt);
+  if (!table_->guarded.empty()) {
+    RefuseGuarded(fileSystem_.IdentityAt(fileName), std::nullopt, path, fileNumber, fileName);
+  }
   const platform::OpenResult opened = fileSystem_.OpenExisting(fileName, platform::OpenAccess::kRead);
   if (opened.failure != FileFailure::kNone) {
     RaiseRunError(RunErrorCodeFor(FileOperation::kOpenForReading, opened.failure),
                   WithHostNote(OpeningDetail(path, fileNumber, fileName), fileSystem_));
   }
-  return Enter(fileNumber, FileMode::kReading, std::move(fileName), opened.handle, fileSystem_.Identity(opened.handle));
+  const std::optional<platform::FileIdentity> identity = fileSystem_.Identity(opened.handle);
+  RefuseGuarded(identity, opened.handle, path, fileNumber, fileName);
+  RecordRunFile(path, fileName, identity);
+  return Enter(fileNumber, FileMode::kReading, std::move(fileName), opened.handle, identity);
 }
 
 TextFile& TextFiles::OpenForWriting(std::string_view path, int fileNumber) {
@@ -77,6 +97,12 @@ TextFile& TextFiles::OpenForWriting(std::string_view path, int fileNumber) {
       detail.cause = "it is the file being read, open under another number";
       RaiseRunError(ErrorCode::kFileAlreadyOpen, std::move(detail));
     }
+  }
+  RecordRunFile(path, fileName, std::nullopt);
+  // Asked before the opening, whose restriction against a second writer
+  // could meet the shell's own opening of the file first.
+  if (!table_->guarded.empty()) {
+    RefuseGuarded(fileSystem_.IdentityAt(fileName), std::nullopt, path, fileNumber, fileName);
   }
   platform::OpenResult opened = fileSystem_.OpenExisting(fileName, platform::OpenAccess::kWrite);
   if (opened.failure == FileFailure::kNotFound) opened = fileSystem_.Create(fileName);
@@ -94,6 +120,9 @@ TextFile& TextFiles::OpenForWriting(std::string_view path, int fileNumber) {
     detail.cause = "it is the file being read, reached by another name (a link)";
     RaiseRunError(ErrorCode::kFileAlreadyOpen, std::move(detail));
   }
+  if (identity) RefuseEarlierRunFile(*identity, opened.handle, path, fileNumber, fileName);
+  RefuseGuarded(identity, opened.handle, path, fileNumber, fileName);
+  RecordRunFile(path, fileName, identity);
   TextFile& file = Enter(fileNumber, FileMode::kWriting, std::move(fileName), opened.handle, identity);
   file.cutPending = true;
   if (!opened.unlockedReason.empty()) table_->unlockedReasons[fileNumber] = std::move(opened.unlockedReason);
@@ -264,6 +293,74 @@ std::string TextFiles::CheckOpening(std::string_view path, int fileNumber) const
   if (fileNumber < kLowestFileNumber || fileNumber > kHighestFileNumber) RaiseRunError(ErrorCode::kBadFileNameOrNumber);
   if (IsOpen(fileNumber)) RaiseRunError(ErrorCode::kFileAlreadyOpen);
   return fileName;
+}
+
+void TextFiles::GuardAgainst(const platform::FileIdentity& identity, std::string stream) {
+  table_->guarded.emplace_back(identity, std::move(stream));
+}
+
+void TextFiles::NoteRunFile(std::string_view path) {
+  if (path.empty()) return;
+  std::string fileName;
+  try {
+    fileName = CanonicalForm(path, fileSystem_);
+  } catch (const RunError&) {
+    // No file name: nothing can be reached by it, and its own opening will
+    // report why. This only asks; the run goes on as it would.
+    return;
+  }
+  RecordRunFile(path, fileName, std::nullopt);
+}
+
+std::optional<std::string> TextFiles::RunFileWithIdentity(const platform::FileIdentity& identity) {
+  for (const Table::RunFile& file : table_->runFiles) {
+    const std::optional<platform::FileIdentity> its =
+        file.identity ? file.identity : fileSystem_.IdentityAt(file.fileName);
+    if (its == identity) return file.path;
+  }
+  return std::nullopt;
+}
+
+void TextFiles::RecordRunFile(std::string_view path, const std::string& fileName,
+                              std::optional<platform::FileIdentity> identity) {
+  for (Table::RunFile& file : table_->runFiles) {
+    if (file.fileName != fileName) continue;
+    if (identity) file.identity = identity;
+    return;
+  }
+  table_->runFiles.push_back({fileName, std::string(path), identity});
+}
+
+// A shell that aimed a standard stream at a file of the run (>DIR.SAV,
+// >>UPLOADS.LST, 2>BRNDL.CFG) would have the screen's text or the report
+// written into it, from offset 0 or at its end: the opening is refused, as a
+// list reached as DIR.SAV by another name is.
+void TextFiles::RefuseGuarded(std::optional<platform::FileIdentity> identity,
+                              std::optional<platform::FileHandle> opened, std::string_view path, int fileNumber,
+                              const std::string& fileName) {
+  if (!identity) return;
+  for (const auto& [guarded, stream] : table_->guarded) {
+    if (guarded != *identity) continue;
+    if (opened) fileSystem_.Close(*opened);
+    FailureDetail detail = OpeningDetail(path, fileNumber, fileName);
+    detail.cause = "it is the file that " + stream + " writes into";
+    detail.standardStream = stream;
+    RaiseRunError(ErrorCode::kFileAlreadyOpen, std::move(detail));
+  }
+}
+
+// BRNDL.CFG is closed by the time DIR.SAV is opened, but DIR.SAV as a link to
+// it would have the settings overwritten by the list.
+void TextFiles::RefuseEarlierRunFile(const platform::FileIdentity& identity, platform::FileHandle opened,
+                                     std::string_view path, int fileNumber, const std::string& fileName) {
+  for (const Table::RunFile& file : table_->runFiles) {
+    if (file.fileName == fileName || file.identity != identity) continue;
+    fileSystem_.Close(opened);
+    FailureDetail detail = OpeningDetail(path, fileNumber, fileName);
+    detail.cause = "it is " + Printable(file.path) + ", read earlier in this run, reached by another name (a link)";
+    detail.hint = "make " + Printable(path) + " a file of its own, not a link to " + Printable(file.path);
+    RaiseRunError(ErrorCode::kFileAlreadyOpen, std::move(detail));
+  }
 }
 
 bool TextFiles::IsOpenByIdentity(const platform::FileIdentity& identity) const {

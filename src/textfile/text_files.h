@@ -70,11 +70,28 @@ class TextFiles {
   /// Opens or creates a file for writing under `fileNumber`; its old content
   /// goes only when the first block is written or at Close. A file already
   /// open under another number, by its name or by its identity on the host
-  /// (a link, another spelling of its path), is refused with RunError 55 and
-  /// left as it is; one that another run holds for writing, with 70, left as
-  /// it is too. The file it returns can be kept for WriteLine, as the one of
-  /// OpenForReading for reading.
+  /// (a link, another spelling of its path), or read earlier in this run
+  /// under another name, is refused with RunError 55 and left as it is; one
+  /// that another run holds for writing, with 70, left as it is too. The file
+  /// it returns can be kept for WriteLine, as the one of OpenForReading for
+  /// reading.
   TextFile& OpenForWriting(std::string_view path, int fileNumber);
+  /// Keeps every later opening, for reading or for writing, from the file
+  /// `identity`, which the standard stream `stream` ("standard output")
+  /// writes into: such an opening is refused with RunError 55 before it opens
+  /// anything, when the path's metadata shows it, else just after, closed
+  /// again; a file to write is left as it is either way.
+  void GuardAgainst(const platform::FileIdentity& identity, std::string stream);
+  /// Counts `path` among the files of this run before its opening: DIR.SAV,
+  /// the list once BRNDL.CFG has named it. Every file opened counts without
+  /// this. A path that gives no file name (its opening will fail on its own)
+  /// is left out; nothing is opened and nothing raised.
+  void NoteRunFile(std::string_view path);
+  /// The path, as it was given, of the file of this run that `identity` is:
+  /// one opened (by the identity taken from it then, also when closed since),
+  /// or one noted and not opened (by its path's metadata now, which opens
+  /// nothing); nothing when it is none of them.
+  std::optional<std::string> RunFileWithIdentity(const platform::FileIdentity& identity);
   /// True when the file open for reading holds no further data.
   bool AtEnd(int fileNumber) {
     TextFile* const file = Find(fileNumber);
@@ -198,6 +215,12 @@ class TextFiles {
   static FailureDetail OpeningDetail(std::string_view path, int fileNumber, std::string_view fileName);
   std::string CheckOpening(std::string_view path, int fileNumber) const;
   bool IsOpenByIdentity(const platform::FileIdentity& identity) const;
+  void RefuseGuarded(std::optional<platform::FileIdentity> identity, std::optional<platform::FileHandle> opened,
+                     std::string_view path, int fileNumber, const std::string& fileName);
+  void RefuseEarlierRunFile(const platform::FileIdentity& identity, platform::FileHandle opened, std::string_view path,
+                            int fileNumber, const std::string& fileName);
+  void RecordRunFile(std::string_view path, const std::string& fileName,
+                     std::optional<platform::FileIdentity> identity);
   TextFile& Enter(int fileNumber, FileMode mode, std::string fileName, platform::FileHandle handle,
                   std::optional<platform::FileIdentity> identity);
   TextFile& OpenFile(int fileNumber);

@@ -23,6 +23,7 @@
 #include "fakes/memory_display.h"
 #include "fakes/memory_file_system.h"
 #include "fakes/memory_process.h"
+#include "files/file_system.h"
 #include "output/byte_sink.h"
 #include "screen/console.h"
 #include "screen/grid_console.h"
@@ -114,23 +115,44 @@ class NotingSink final : public platform::ByteSink {
     pending.append(bytes, count);
     if (events_.empty() || events_.back() != name_ + " write") events_.push_back(name_ + " write");
   }
+  // A flush is the send: the question put by AskBeforeFirstSend is asked
+  // there, as the program's buffered sink asks it before its first write.
   void Flush() override {
     if (pending.empty()) return;
-    sent += pending;
+    if (mayWrite_) {
+      const std::function<bool()> ask = std::move(mayWrite_);
+      mayWrite_ = nullptr;
+      dropping_ = !ask();
+    }
+    if (dropping_) {
+      dropped += pending;
+    } else {
+      sent += pending;
+    }
     pending.clear();
     events_.push_back(name_ + " flush");
   }
 
   std::string WhyLost() const override { return lost; }
+  std::optional<FileIdentity> RegularFile() const override { return regularFile; }
+  void AskBeforeFirstSend(std::function<bool()> mayWrite) override {
+    if (sent.empty() && !dropping_) mayWrite_ = std::move(mayWrite);
+  }
 
   std::string pending;
   std::string sent;
+  /// What was flushed after the sink's question was answered no.
+  std::string dropped;
   /// What WhyLost answers, as the test sets it.
   std::string lost;
+  /// The regular file the sink writes into, as the test sets it.
+  std::optional<FileIdentity> regularFile;
 
  private:
   std::vector<std::string>& events_;
   std::string name_;
+  std::function<bool()> mayWrite_;
+  bool dropping_ = false;
 };
 
 // A clock that never moves: the first frame of a run is due, the others come
@@ -337,6 +359,84 @@ TEST(ProgramFrame, ADirSavHeldByAnotherRunIsRefusedWithOneLine) {
     EXPECT_EQ(run.DirSav(), "old\r\n");
     EXPECT_EQ(run.errorSink.sent, c.line);
   }
+}
+
+// A standard stream that a shell aimed at one of the run's files gets not
+// one byte: the opening of that file fails with 55 at its own call, or, when
+// the run failed before that opening, the run keeps its own code; the files
+// stay as they were, and one line on the other stream names the file, unless
+// that one is a file of the run too.
+TEST(ProgramFrame, AStandardStreamOnOneOfTheRunsFilesGetsNothing) {
+  const std::string settings = Settings("32");
+  const std::string list = Crlf({"ENTRY.ZIP", kFilesLine, "LAST.ZIP"});
+  const auto line = [](const std::string& stream, const std::string& file, int descriptor) {
+    return "brindlewheat: " + stream + " is " + file + " itself: nothing was written to it; send " + stream +
+           " elsewhere, for example " + platform::NullDeviceRedirection(descriptor) + "\n";
+  };
+  struct Case {
+    const char* name;
+    std::string settings;
+    const char* output;  // the file standard output writes into, or null
+    const char* error;   // the file standard error writes into, or null
+    int status;
+    std::string report;  // on standard output, when it may be written
+    std::string outputLine;
+    std::string errorLine;  // the first line on standard error
+  };
+  const Case cases[] = {
+      {"output on DIR.SAV", settings, "C:\\DIR.SAV", nullptr, 55, "", "", line("standard output", "DIR.SAV", 1)},
+      {"output on the list", settings, "C:\\UPLOADS.LST", nullptr, 55, "", "",
+       line("standard output", "UPLOADS.LST", 1)},
+      {"output on BRNDL.CFG", settings, "C:\\BRNDL.CFG", nullptr, 55, "", "", line("standard output", "BRNDL.CFG", 1)},
+      {"error on DIR.SAV", settings, nullptr, "C:\\DIR.SAV", 55, "File already open at 00CB",
+       line("standard error", "DIR.SAV", 2), ""},
+      {"both on DIR.SAV", settings, "C:\\DIR.SAV", "C:\\DIR.SAV", 55, "", "", ""},
+      {"output on DIR.SAV, error on the list", settings, "C:\\DIR.SAV", "C:\\UPLOADS.LST", 55, "", "", ""},
+      // Failures that come before the file's opening keep their codes.
+      {"output on the list, BRNDL.CFG without its third entry", "UPLOADS.LST\r\n32\r\n", "C:\\UPLOADS.LST", nullptr, 62,
+       "", "", line("standard output", "UPLOADS.LST", 1)},
+      {"output on DIR.SAV, the list missing", "NOLIST.LST\r\n32\r\nU\r\n", "C:\\DIR.SAV", nullptr, 53, "", "",
+       line("standard output", "DIR.SAV", 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run(false, false);
+    run.Files(c.settings, list);
+    run.fs.AddFile("C:\\DIR.SAV", "old\r\n");
+    if (c.output) run.sink.regularFile = run.fs.IdentityOf(c.output);
+    if (c.error) run.errorSink.regularFile = run.fs.IdentityOf(c.error);
+    EXPECT_EQ(run.Go(), c.status);
+    EXPECT_EQ(run.fs.Content("C:\\BRNDL.CFG"), c.settings);
+    EXPECT_EQ(run.fs.Content("C:\\UPLOADS.LST"), list);
+    EXPECT_EQ(run.DirSav(), "old\r\n");
+    EXPECT_EQ(run.fs.Activity("C:\\DIR.SAV").cuts, 0);
+    EXPECT_EQ(run.fs.Activity("C:\\DIR.SAV").writeSizes.size(), 0u);
+    if (c.output) {
+      EXPECT_EQ(run.sink.sent, "");
+      EXPECT_EQ(run.process.directOutput, "") << "the report too";
+      // Drawn all the same when the frame came, and dropped.
+      EXPECT_EQ(run.sink.dropped.find("Brindlewheat v1.0") != std::string::npos,
+                c.status != 62 && std::string_view(c.output) != "C:\\BRNDL.CFG");
+    } else {
+      EXPECT_EQ(Reports(run.process.directOutput, false), Strings{c.report});
+      EXPECT_TRUE(run.sink.sent.starts_with("Brindlewheat v1.0")) << run.sink.sent.substr(0, 40);
+      EXPECT_TRUE(run.sink.sent.ends_with(c.outputLine)) << run.sink.sent;
+    }
+    if (c.error) {
+      EXPECT_EQ(run.errorSink.sent, "");
+    } else {
+      EXPECT_TRUE(run.errorSink.sent.starts_with(c.errorLine)) << run.errorSink.sent;
+    }
+  }
+  // Only the line when the opening was refused for the stream; a failure of
+  // its own is explained as ever, below it.
+  ProgramRun early(false, false);
+  early.Files("UPLOADS.LST\r\n32\r\n", list);
+  early.sink.regularFile = early.fs.IdentityOf("C:\\UPLOADS.LST");
+  EXPECT_EQ(early.Go(), 62);
+  EXPECT_EQ(early.errorSink.sent, line("standard output", "UPLOADS.LST", 1) +
+                                      "brindlewheat: BRNDL.CFG ends before entry 3 (the marker letter)\n"
+                                      "brindlewheat: put the marker letter on line 3: U, F, or B for both\n");
 }
 
 // On a file system that takes no lock the run goes on as ever, with the same

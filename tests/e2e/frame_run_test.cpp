@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "e2e/ending_signals.h"
 #include "e2e/process_state.h"
 #include "support/report_lines.h"
 
@@ -371,23 +372,23 @@ TEST(SignalEnd, TerminationEndsALineThatNeverEnds) {
   EXPECT_EQ(ReadFile(dir / "DIR.SAV"), "") << "opened and closed with no line written";
 }
 
-// A request to terminate while the run waits in the read of its list (a named
+// A request to terminate (SIGTERM, SIGHUP, or any other signal whose default
+// action would end the program) while the run waits in the read of its list (a named
 // pipe whose writer pauses and keeps it open) ends that wait: no more of the
 // list is needed for it. The status is 128 + the signal, DIR.SAV holds exactly
 // the whole lines read before (a line still waiting for its end is not one),
 // and there is no report. The time from the signal to the end is printed.
 TEST(SignalEnd, ARequestEndsAReadThatWaits) {
   struct Case {
-    const char* name;
+    std::string name;
     int signal;
     std::string unfinishedLine;  // sent after the whole lines, without its end
   };
-  const Case cases[] = {
-      {"SIGTERM waiting for the end of a line", SIGTERM, "HALF.ZIP  1024 A line whose end"},
-      {"SIGTERM waiting for the next line", SIGTERM, ""},
-      {"SIGHUP waiting for the end of a line", SIGHUP, "HALF.ZIP"},
-      {"SIGHUP waiting for the next line", SIGHUP, ""},
-  };
+  std::vector<Case> cases;
+  for (const EndingSignal& ending : EndingSignals()) {
+    cases.push_back({ending.name + " waiting for the end of a line", ending.number, "HALF.ZIP  1024 A line whose end"});
+    cases.push_back({ending.name + " waiting for the next line", ending.number, ""});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -417,11 +418,13 @@ TEST(SignalEnd, ARequestEndsAReadThatWaits) {
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - signalled);
     close(list);
     ASSERT_TRUE(exit) << "the run did not end while its list stayed open";
-    std::printf("[ measured ] %s: %lld us from the signal to the end\n", c.name, static_cast<long long>(took.count()));
+    std::printf("[ measured ] %s: %lld us from the signal to the end\n", c.name.c_str(),
+                static_cast<long long>(took.count()));
     EXPECT_TRUE(exit->exited) << "killed by signal " << exit->status;
     EXPECT_EQ(exit->status, 128 + c.signal);
     EXPECT_EQ(ReadFile(dir / "DIR.SAV"), Crlf({lines[0], lines[2]}));
     EXPECT_EQ(ReadFile(output).find(" in module "), std::string::npos) << "no report";
+    EXPECT_EQ(ReadFile(output).find("lines read and"), std::string::npos) << "no summary";
   }
 }
 

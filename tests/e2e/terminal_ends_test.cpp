@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "e2e/process_state.h"
 #include "e2e/tmux_support.h"
 
 namespace bw::e2e {
@@ -78,8 +81,9 @@ class TerminalEnds : public ::testing::Test {
     list_ = open((dir / "UPLOADS.LST").c_str(), O_WRONLY | O_CLOEXEC);
     return list_ >= 0;
   }
-  void Send(const std::string& bytes) {
-    ASSERT_EQ(write(list_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  void Send(const std::string& bytes) { Send(list_, bytes); }
+  static void Send(int list, const std::string& bytes) {
+    ASSERT_EQ(write(list, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   void EndList() {
     close(list_);
@@ -171,6 +175,177 @@ TEST_F(TerminalEnds, AStopAndAContinuePaintTheScreenAnew) {
   ASSERT_TRUE(pane.WaitForEnd(kPatience));
   EXPECT_EQ(pane.ExitStatus(), 0);
   EXPECT_EQ(pane.Screen().at(14), " 25  lines read and  0  lines deleted.");
+}
+
+// Whether the terminal behind the pane has its line mode on, as the shell's
+// own modes have it and the run's do not.
+bool LineModeOn(TmuxPane& pane) {
+  const int terminal = open(pane.Format("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  termios modes{};
+  const bool on = terminal >= 0 && tcgetattr(terminal, &modes) == 0 && (modes.c_lflag & ICANON) != 0;
+  if (terminal >= 0) close(terminal);
+  return on;
+}
+
+// The words of `stty -a`, each alone: "icanon", or "-icanon" when it is off.
+std::vector<std::string> ModeWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char byte : text + "\n") {
+    if (byte == ' ' || byte == ';' || byte == '\n') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += byte;
+    }
+  }
+  return words;
+}
+
+bool Has(const std::vector<std::string>& words, const std::string& word) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// A stop (kill -TSTP; the terminal's own Ctrl-Z is off) under dash with job
+// control, which does not put its own modes back: mid-run while the list, a
+// named pipe, stalls, and at the key prompt, on the screen; and on a dumb
+// terminal, which gets the text as redirected output does. Stopped, the
+// terminal is the shell's again: `stty -a` typed at dash's prompt shows line
+// mode, echo and the signal keys on, the cursor is shown, and dash's lines
+// stand below the screen (below the prompt), which stays as drawn. fg takes
+// the terminal again and paints the whole screen anew, and the run ends as
+// one without a stop does.
+TEST_F(TerminalEnds, AStopGivesTheTerminalBackAndFgPaintsTheScreenAgain) {
+  struct Moment {
+    const char* name;
+    const char* term;
+    const char* column;  // 0 makes the run fail at its first Files: line
+    std::string first;   // the list before the stop
+    bool listEndsFirst;  // the list ends before the stop
+    int shownRow;        // where the screen shows `shown` before the stop, and again after fg
+    std::string shown;
+    int shellRow;         // dash's lines begin no higher; 0 for the text stream
+    std::string rest;     // the list after fg
+    std::string lastRow;  // the summary, after the end
+    int status;
+    std::string dirSav;
+  };
+  const std::string failing = Crlf({"ONE.ZIP  1024 A tool", std::string(31, ' ') + "Files: 14 files in this archive"});
+  const Moment moments[] = {
+      {"mid-run", "screen", "32", Crlf(Entries(20)), false, 8, Entry(19), 16, Crlf(Entries(5, 20)),
+       " 25  lines read and  0  lines deleted.", 0, Crlf(Entries(25))},
+      {"at the key prompt", "screen", "0", failing, true, 10, kPrompt, 11, "", "", 5, Crlf({"ONE.ZIP  1024 A tool"})},
+      {"mid-run on a dumb terminal", "dumb", "32", Crlf(Entries(20)), false, 0, Entry(19), 0, Crlf(Entries(5, 20)), "",
+       0, Crlf(Entries(25))},
+  };
+  for (const Moment& m : moments) {
+    SCOPED_TRACE(m.name);
+    TempDir here;
+    TmuxPane shell;
+    WriteFile(here / "BRNDL.CFG", std::string("UPLOADS.LST\r\n") + m.column + "\r\nF\r\n");
+    WriteFile(here / "run.sh", "echo $$ > program.pid; exec " + Quoted(ProgramPath()) + "\n");
+    ASSERT_EQ(mkfifo((here / "UPLOADS.LST").c_str(), 0600), 0);
+    ASSERT_TRUE(shell.Start(std::string("TERM=") + m.term + " PS1='$ ' dash -i", here.path())) << shell.Error();
+    const auto shows = [&](const std::function<bool(const std::vector<std::string>&)>& holds) {
+      return Eventually([&] { return holds(shell.Visible()); });
+    };
+    const auto rowShows = [&](int row, const std::string& text) {
+      return shows([&](const std::vector<std::string>& rows) {
+        return rows.size() >= static_cast<std::size_t>(row) && rows[static_cast<std::size_t>(row - 1)] == text;
+      });
+    };
+    const auto anyRow = [](const std::vector<std::string>& rows, const std::string& piece) {
+      return std::any_of(rows.begin(), rows.end(),
+                         [&](const std::string& row) { return row.find(piece) != std::string::npos; });
+    };
+    ASSERT_TRUE(rowShows(1, "$")) << "dash's prompt";
+    shell.SendKeys("set -m");
+    shell.SendKeys("Enter");
+    shell.SendKeys("sh run.sh");
+    shell.SendKeys("Enter");
+    int list = -1;
+    ASSERT_TRUE(Eventually([&] {
+      list = open((here / "UPLOADS.LST").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return list >= 0;
+    })) << "the run opened its list";
+    fcntl(list, F_SETFL, 0);
+    ASSERT_EQ(write(list, m.first.data(), m.first.size()), static_cast<ssize_t>(m.first.size()));
+    if (m.listEndsFirst) {
+      close(list);
+      list = -1;
+    }
+    pid_t program = 0;
+    ASSERT_TRUE(Eventually([&] {
+      program = static_cast<pid_t>(std::atoi(ReadFile(here / "program.pid").c_str()));
+      return program > 0;
+    }));
+    if (m.shownRow > 0) {
+      ASSERT_TRUE(rowShows(m.shownRow, m.shown)) << "the run is under way";
+    } else {
+      ASSERT_TRUE(Eventually([&] { return ProcessState(program) == "S" && !LineModeOn(shell); }));
+      EXPECT_FALSE(anyRow(shell.Visible(), m.shown)) << "the text stays in its buffer while the run waits";
+    }
+    if (m.listEndsFirst) {
+      ASSERT_TRUE(Eventually([&] { return shell.Format("#{cursor_y},#{cursor_x}") == "9,31"; })) << "the prompt waits";
+    }
+    ASSERT_FALSE(LineModeOn(shell)) << "the run has the terminal in its own modes";
+
+    ASSERT_EQ(kill(program, SIGTSTP), 0);
+    ASSERT_TRUE(Eventually([&] { return ProcessState(program) == "T"; })) << "stopped";
+    ASSERT_TRUE(shows([&](const auto& rows) { return anyRow(rows, "Stopped"); })) << "dash's note of the stop";
+    EXPECT_EQ(shell.Format("#{cursor_flag}"), "1") << "the cursor is shown";
+    shell.SendKeys("stty -a > stopped.modes");
+    shell.SendKeys("Enter");
+    ASSERT_TRUE(Eventually([&] { return ReadFile(here / "stopped.modes").find("icanon") != std::string::npos; }));
+    const std::vector<std::string> words = ModeWords(ReadFile(here / "stopped.modes"));
+    EXPECT_TRUE(Has(words, "icanon") && Has(words, "echo") && Has(words, "isig"))
+        << "the modes at dash's prompt: " << ReadFile(here / "stopped.modes");
+    const std::vector<std::string> stopped = shell.Visible();
+    if (m.shellRow > 0) {
+      const auto note = std::find_if(stopped.begin(), stopped.end(),
+                                     [](const std::string& row) { return row.find("Stopped") != std::string::npos; });
+      EXPECT_GE(note - stopped.begin() + 1, m.shellRow) << "dash's lines stand below the screen";
+      EXPECT_EQ(stopped.at(2), kTitleRow) << "the screen stays as drawn";
+      EXPECT_EQ(stopped.at(static_cast<std::size_t>(m.shownRow - 1)), m.shown);
+    } else {
+      EXPECT_TRUE(anyRow(stopped, m.shown)) << "the text written so far is shown";
+    }
+
+    shell.SendKeys("fg");
+    shell.SendKeys("Enter");
+    EXPECT_TRUE(Eventually([&] { return ProcessState(program) != "T" && !LineModeOn(shell); }))
+        << "the run's modes again";
+    if (m.shellRow > 0) {
+      EXPECT_TRUE(shows([&](const auto& rows) {
+        return rows.size() == 25 && rows[2] == kTitleRow && rows[static_cast<std::size_t>(m.shownRow - 1)] == m.shown &&
+               !anyRow(rows, "Stopped") && !anyRow(rows, "stty");
+      })) << "the whole screen painted anew";
+    }
+    if (list >= 0) {
+      Send(list, m.rest);
+      close(list);
+    } else {
+      // A key typed before the wait took up again is dropped with the others.
+      bool ended = false;
+      for (int key = 0; key < 10 && !ended; ++key) {
+        shell.SendKeys("x");
+        for (int look = 0; look < 100 && !ended; ++look) {
+          ended = ProcessState(program).empty();
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      }
+      ASSERT_TRUE(ended) << "a key ends the prompt";
+    }
+    ASSERT_TRUE(Eventually([&] { return ProcessState(program).empty(); })) << "the run ended";
+    shell.SendKeys("C-u");  // a key that went to dash after the run
+    shell.SendKeys("echo rc=$?");
+    shell.SendKeys("Enter");
+    EXPECT_TRUE(shows([&](const auto& rows) { return anyRow(rows, "rc=" + std::to_string(m.status)); }));
+    if (!m.lastRow.empty()) {
+      EXPECT_TRUE(rowShows(15, m.lastRow));
+    }
+    EXPECT_EQ(ReadFile(here / "DIR.SAV"), m.dirSav);
+  }
 }
 
 // A failure, then a stop and a continue at the key prompt: the report line

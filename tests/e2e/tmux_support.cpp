@@ -170,6 +170,8 @@ bool TmuxPane::DeadLineShown() {
 
 std::vector<std::string> TmuxPane::Visible() { return Lines(Run({"capture-pane", "-p", "-t", kTarget}).output); }
 
+std::string TmuxPane::VisibleWithAttributes() { return Run({"capture-pane", "-p", "-e", "-t", kTarget}).output; }
+
 std::vector<std::string> TmuxPane::Screen() {
   // When the command ends, tmux takes a new line at the bottom of the window
   // and writes "Pane is dead" there: the screen the command left has moved up

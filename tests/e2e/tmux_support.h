@@ -39,6 +39,9 @@ class TmuxPane {
   /// The rows the window shows now, while the command may still run, top to
   /// bottom, each without its trailing blanks.
   std::vector<std::string> Visible();
+  /// The same rows with the escape sequences of their colours and other
+  /// attributes, as `capture-pane -e` gives them; none where every cell is plain.
+  std::string VisibleWithAttributes();
   const std::string& Error() const { return error_; }
 
  private:

@@ -307,6 +307,35 @@ TEST_F(Win32FileSystemTest, ASharingConflictIsPermissionDenied) {
   EXPECT_EQ(HostContent(top_ / "HELD.TXT"), "held\r\n");
 }
 
+// cmd's >DIR.SAV holds DIR.SAV open for writing before the program starts,
+// and the writer's opening, shared with readers only, would meet a sharing
+// violation (70) first. The identity is told all the same, through a handle
+// for the attributes alone, so the opening is refused as the file a standard
+// stream writes into (55), by any of its names, and the file is left as it was.
+TEST_F(Win32FileSystemTest, AFileTheShellHoldsIsToldByItsIdentityBeforeItsOpening) {
+  WriteHostFile(top_ / "DIR.SAV", "old\r\n");
+  HANDLE shell = ::CreateFileW((top_ / L"DIR.SAV").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(shell, INVALID_HANDLE_VALUE);
+  const std::optional<FileIdentity> identity = host_->IdentityAt(Canonical("DIR.SAV"));
+  ASSERT_TRUE(identity.has_value());
+  ASSERT_TRUE(::CreateHardLinkW((top_ / L"LINK.SAV").c_str(), (top_ / L"DIR.SAV").c_str(), nullptr));
+  EXPECT_EQ(host_->IdentityAt(Canonical("link.sav")), identity);
+  EXPECT_EQ(host_->IdentityAt(Canonical("NONE.SAV")), std::nullopt);
+  WriteHostFile(top_ / "OTHER.TXT", "other");
+  EXPECT_NE(host_->IdentityAt(Canonical("OTHER.TXT")), identity);
+
+  TextFiles unguarded(*host_);
+  EXPECT_EQ(RunErrorCode([&] { unguarded.OpenForWriting("DIR.SAV", 11); }), 70) << "without the comparison";
+  TextFiles files(*host_);
+  files.GuardAgainst(*identity, "standard output");
+  EXPECT_EQ(RunErrorCode([&] { files.OpenForWriting("DIR.SAV", 11); }), 55);
+  EXPECT_EQ(RunErrorCode([&] { files.OpenForWriting("LINK.SAV", 11); }), 55);
+  EXPECT_EQ(RunErrorCode([&] { files.OpenForReading("DIR.SAV", 10); }), 55);
+  ::CloseHandle(shell);
+  EXPECT_EQ(HostContent(top_ / "DIR.SAV"), "old\r\n");
+}
+
 // A range locked by another program: the read of it is a lock conflict, 70.
 TEST_F(Win32FileSystemTest, AReadOfALockedRangeIsPermissionDenied) {
   WriteHostFile(top_ / "HELD.TXT", "held\r\n");

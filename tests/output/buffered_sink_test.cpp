@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,11 +100,61 @@ TEST_F(BufferedSinkTest, RoomLendsOnlyWhatFitsWithoutSending) {
   EXPECT_TRUE(writes_.empty()) << "asking for room sends nothing";
 }
 
+// The question put to a sink stands between its buffer and the host: it is
+// asked at the moment the first byte would go, not before (the run's files
+// are compared then), and a "no" keeps every byte from the host, however
+// often the buffer fills, while the buffer goes on taking them.
+TEST_F(BufferedSinkTest, AQuestionBeforeTheFirstSendHoldsOrDropsEveryByte) {
+  for (const bool answer : {true, false}) {
+    SCOPED_TRACE(answer ? "answered yes" : "answered no");
+    writes_.clear();
+    std::vector<std::size_t> askedWithWrites;
+    {
+      BufferedSink sink(Recorder(), 16);
+      sink.AskBeforeFirstSend([&] {
+        askedWithWrites.push_back(writes_.size());
+        return answer;
+      });
+      sink.Write("0123456789", 10);
+      sink.Put("abcde", 5);
+      sink.Flush();
+      EXPECT_EQ(askedWithWrites, std::vector<std::size_t>{0}) << "asked at the first send, before it";
+      for (int i = 0; i < 10; ++i) sink.Write("fghijklmnopq", 12);
+      const std::string large(40, 'L');
+      sink.Write(large.data(), large.size());
+      sink.Flush();
+      EXPECT_NE(sink.Room(16), nullptr) << "the whole buffer is free again";
+      sink.AskBeforeFirstSend([&] {
+        askedWithWrites.push_back(99);
+        return !answer;
+      });
+      sink.Write("z", 1);
+    }
+    EXPECT_EQ(askedWithWrites, std::vector<std::size_t>{0}) << "asked once, and never again";
+    if (answer) {
+      ASSERT_FALSE(writes_.empty());
+      EXPECT_EQ(writes_.front(), "0123456789abcde") << "what was held goes first, whole";
+      EXPECT_EQ(writes_.back(), "z");
+    } else {
+      EXPECT_TRUE(writes_.empty()) << "no byte reached the host";
+    }
+  }
+  // Nothing to send, nothing to ask: an empty Flush and the end of an empty sink.
+  bool asked = false;
+  {
+    BufferedSink sink(Recorder(), 16);
+    sink.AskBeforeFirstSend([&] { return asked = true; });
+    sink.Flush();
+  }
+  EXPECT_FALSE(asked);
+}
+
 // A sink without a buffer of its own lends nothing: every byte goes to Write.
 class PlainSink final : public ByteSink {
  public:
   void Write(const char* bytes, std::size_t count) override { writes.emplace_back(bytes, count); }
   void Flush() override {}
+  void AskBeforeFirstSend(std::function<bool()>) override {}
   std::vector<std::string> writes;
 };
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "output/standard_output.h"
 
@@ -61,6 +63,46 @@ TEST(StandardOutputSink, AMissingHandleTakesBytesAsNulAndARefusalIsNamed) {
     EXPECT_EQ(LostThrough(which, INVALID_HANDLE_VALUE), "");
     const std::string refused = LostThrough(which, readOnly.handle());
     EXPECT_NE(refused.find("(GetLastError "), std::string::npos) << refused;
+  }
+}
+
+// The identity of the file a standard handle writes into, as a sink made
+// with it tells it: the same through two handles of one file, another for
+// another file, and none for NUL, which is no file of a run.
+TEST(StandardOutputSink, AFileOnDiskIsToldByItsIdentityAndNULIsNone) {
+  wchar_t directory[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, directory);
+  wchar_t one[MAX_PATH];
+  wchar_t two[MAX_PATH];
+  ::GetTempFileNameW(directory, L"bw", 0, one);
+  ::GetTempFileNameW(directory, L"bw", 0, two);
+  const auto open = [](const wchar_t* name) {
+    return ::CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  const HANDLE handles[] = {open(one), open(one), open(two),
+                            ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  std::vector<std::optional<FileIdentity>> identities;
+  for (const DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE saved = ::GetStdHandle(which);
+    for (const HANDLE handle : handles) {
+      ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+      ::SetStdHandle(which, handle);
+      identities.push_back(
+          (which == STD_OUTPUT_HANDLE ? MakeStandardOutputSink() : MakeStandardErrorSink())->RegularFile());
+    }
+    ::SetStdHandle(which, saved);
+  }
+  for (const HANDLE handle : handles) ::CloseHandle(handle);
+  ::DeleteFileW(one);
+  ::DeleteFileW(two);
+  for (std::size_t i = 0; i < identities.size(); i += 4) {
+    ASSERT_TRUE(identities[i].has_value());
+    EXPECT_EQ(identities[i + 1], identities[i]);
+    ASSERT_TRUE(identities[i + 2].has_value());
+    EXPECT_NE(identities[i + 2], identities[i]);
+    EXPECT_EQ(identities[i + 3], std::nullopt);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "core/host_events.h"
 #include "core/termination.h"
 #include "process/process.h"
 
@@ -48,6 +49,8 @@ std::string Disposition(int signal) {
 std::string SwitchOffAndBack() {
   termios before{};
   const bool terminal = tcgetattr(0, &before) == 0;
+  // The sanitizers handle the faults themselves; the run leaves them alone.
+  const std::string faultBefore = Disposition(SIGSEGV);
   auto process = MakeHostProcess();
   process->SwitchBreakCheckingOff();
   termios during{};
@@ -62,13 +65,19 @@ std::string SwitchOffAndBack() {
             " opost=" + ((during.c_oflag & OPOST) == (before.c_oflag & OPOST) ? "kept" : "changed");
   }
   line += " int=" + Disposition(SIGINT) + " quit=" + Disposition(SIGQUIT) + " pipe=" + Disposition(SIGPIPE) +
-          " term=" + Disposition(SIGTERM) + " hup=" + Disposition(SIGHUP);
+          " term=" + Disposition(SIGTERM) + " hup=" + Disposition(SIGHUP) + " usr1=" + Disposition(SIGUSR1) +
+          " rtmin=" + Disposition(SIGRTMIN) + " rtmax=" + Disposition(SIGRTMAX) + " tstp=" + Disposition(SIGTSTP) +
+          " xfsz=" + Disposition(SIGXFSZ) + " segv=" + (Disposition(SIGSEGV) == faultBefore ? "as found" : "changed");
   process->RestoreBreakChecking();
   termios after{};
   if (terminal) tcgetattr(0, &after);
-  const bool signalsBack = Disposition(SIGINT) == "default" && Disposition(SIGQUIT) == "default" &&
-                           Disposition(SIGPIPE) == "default" && Disposition(SIGTERM) == "default" &&
-                           Disposition(SIGHUP) == "default";
+  bool signalsBack = true;
+  for (const int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                           SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT, SIGTSTP, SIGXFSZ}) {
+    signalsBack = signalsBack && Disposition(signal) == "default";
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+    signalsBack = signalsBack && Disposition(signal) == "default";
   line += std::string(" | after: modes ") + (!terminal || SameModes(before, after) ? "same" : "changed") +
           ", signals " + (signalsBack ? "back" : "not back");
   return line;
@@ -153,7 +162,8 @@ TEST(HostProcess, InTheForegroundSwitchesTheTerminalsKeysOffAndPutsAllBack) {
   TerminalChild child([](int channel) { Say(channel, SwitchOffAndBack()); });
   EXPECT_EQ(child.Hear(),
             "in=console out=console isig=off icanon=off echo=off ixon=off opost=kept"
-            " int=ignored quit=ignored pipe=ignored term=handled hup=handled | after: modes same, signals back");
+            " int=ignored quit=ignored pipe=ignored term=handled hup=handled usr1=handled rtmin=handled"
+            " rtmax=handled tstp=handled xfsz=ignored segv=as found | after: modes same, signals back");
 }
 
 // A job in the background must not touch the terminal's modes (that would
@@ -170,7 +180,8 @@ TEST(HostProcess, InTheBackgroundLeavesTheTerminalAlone) {
   });
   EXPECT_EQ(child.Hear(),
             "in=console out=console isig=on icanon=on echo=on ixon=on opost=kept"
-            " int=ignored quit=ignored pipe=ignored term=handled hup=handled | after: modes same, signals back");
+            " int=ignored quit=ignored pipe=ignored term=handled hup=handled usr1=handled rtmin=handled"
+            " rtmax=handled tstp=handled xfsz=ignored segv=as found | after: modes same, signals back");
 }
 
 // The keys and modes of the terminal standard input is on, as one word each.
@@ -223,6 +234,55 @@ TEST(HostProcess, BroughtToTheForegroundSwitchesTheKeysOffFromThenOn) {
   EXPECT_EQ(child.Hear(),
             "background: isig=on icanon=on echo=on ixon=on"
             " | foreground: isig=off icanon=off echo=off ixon=off | after: modes same");
+}
+
+// A stop asked for (SIGTSTP, recorded by the handler) is carried out at the
+// next look before a block is read: the job stops with the terminal's modes as they
+// were found, and once continued in the foreground it has its own again. One
+// asked for when no check is left to come stops the job once everything is
+// put back at the end.
+TEST(HostProcess, AStopGivesTheModesBackAndAContinueTakesThemAgain) {
+  TerminalChild child([](int channel) {
+    signal(SIGTTOU, SIG_IGN);  // so that this shell-like parent may hand the terminal over
+    int go[2];
+    if (pipe(go) != 0) return;
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_DFL);
+      char byte = 0;
+      [[maybe_unused]] const ssize_t heard = read(go[0], &byte, 1);
+      auto process = MakeHostProcess();
+      process->SwitchBreakCheckingOff();
+      kill(getpid(), SIGTSTP);
+      std::string line = "asked: " + ModesNow();
+      CarryOutRequestedStop();
+      line += " | continued: " + ModesNow();
+      kill(getpid(), SIGTSTP);
+      process->RestoreBreakChecking();
+      Say(channel, line + " | after: " + ModesNow());
+      _exit(0);
+    }
+    setpgid(job, job);
+    tcsetpgrp(0, job);
+    [[maybe_unused]] const ssize_t said = write(go[1], "g", 1);
+    std::string line;
+    int status = 0;
+    for (const char* when : {"stopped: ", " | stopped at the end: "}) {
+      if (waitpid(job, &status, WUNTRACED) != job || !WIFSTOPPED(status)) break;
+      line += when + ModesNow();
+      kill(job, SIGCONT);
+    }
+    waitpid(job, &status, 0);
+    tcsetpgrp(0, getpgrp());
+    Say(channel, line + (WIFEXITED(status) ? " | ended" : " | not ended"));
+  });
+  EXPECT_EQ(child.Hear(),
+            "asked: isig=off icanon=off echo=off ixon=off | continued: isig=off icanon=off echo=off ixon=off"
+            " | after: isig=on icanon=on echo=on ixon=on");
+  EXPECT_EQ(child.Hear(),
+            "stopped: isig=on icanon=on echo=on ixon=on | stopped at the end: isig=on icanon=on echo=on ixon=on"
+            " | ended");
 }
 
 // A job running in the background when it fails, brought to the foreground
@@ -288,8 +348,37 @@ TEST(HostProcess, WithStandardInputFromAFileChangesNoMode) {
     Say(channel, line + (SameModes(before, after) ? " terminal untouched" : " terminal changed"));
   });
   EXPECT_EQ(child.Hear(),
-            "in=other out=console int=ignored quit=ignored pipe=ignored term=handled hup=handled"
+            "in=other out=console int=ignored quit=ignored pipe=ignored term=handled hup=handled usr1=handled"
+            " rtmin=handled rtmax=handled tstp=handled xfsz=ignored segv=as found"
             " | after: modes same, signals back terminal untouched");
+}
+
+void OwnHandler(int) {}
+
+// A signal ignored at the start (nohup, a scheduler) stays ignored, and one
+// whose handler was in place before (a profiler's) keeps it; both are as they
+// were afterwards.
+TEST(HostProcess, LeavesASignalIgnoredOrHandledAtTheStartAsItWas) {
+  TerminalChild child([](int channel) {
+    signal(SIGUSR1, SIG_IGN);
+    signal(SIGTSTP, SIG_IGN);
+    signal(SIGPROF, OwnHandler);
+    auto process = MakeHostProcess();
+    const auto seen = [] {
+      struct sigaction profiler {};
+      sigaction(SIGPROF, nullptr, &profiler);
+      return "usr1=" + Disposition(SIGUSR1) + " tstp=" + Disposition(SIGTSTP) +
+             " prof=" + (profiler.sa_handler == OwnHandler ? "its own" : Disposition(SIGPROF)) +
+             " usr2=" + Disposition(SIGUSR2);
+    };
+    process->SwitchBreakCheckingOff();
+    std::string line = seen();
+    process->RestoreBreakChecking();
+    Say(channel, line + " | after: " + seen());
+  });
+  EXPECT_EQ(child.Hear(),
+            "usr1=ignored tstp=ignored prof=its own usr2=handled | after: usr1=ignored tstp=ignored prof=its own"
+            " usr2=default");
 }
 
 // Keys typed before the wait are dropped; one key ends it, all of its bytes

@@ -39,6 +39,7 @@ class OneDrive : public platform::FileSystem {
   platform::FileFailure CutToZero(platform::FileHandle) override { return platform::FileFailure::kOther; }
   platform::FileFailure Close(platform::FileHandle) override { return platform::FileFailure::kOther; }
   std::optional<platform::FileIdentity> Identity(platform::FileHandle) override { return std::nullopt; }
+  std::optional<platform::FileIdentity> IdentityAt(std::string_view) override { return std::nullopt; }
 
  private:
   std::string currentDirectory_;

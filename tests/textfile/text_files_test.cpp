@@ -320,6 +320,7 @@ class MemoryExhaustingFileSystem final : public platform::FileSystem {
   FileFailure CutToZero(platform::FileHandle) override { return FileFailure::kNone; }
   FileFailure Close(platform::FileHandle) override { return FileFailure::kNone; }
   std::optional<platform::FileIdentity> Identity(platform::FileHandle) override { return std::nullopt; }
+  std::optional<platform::FileIdentity> IdentityAt(std::string_view) override { return std::nullopt; }
 };
 
 TEST(TextFilesMemoryTest, RunningOutOfMemoryWhileGatheringIsOutOfStringSpace) {
@@ -637,6 +638,94 @@ TEST_F(TextFilesTest, OpeningTheSameFileForWritingAgainIsRefusedAndChangesNothin
       EXPECT_EQ(fresh.fs.Content(kOutput), old) << c.name;
     }
   }
+}
+
+// A standard stream that a shell aimed at a file (>DIR.SAV, >>LIST.TXT,
+// 2>BRNDL.CFG) guards that file: an opening by any of its names is refused
+// with 55 before anything is opened, so the file is neither read, cut nor
+// written, and the detail names the stream.
+TEST_F(TextFilesTest, AFileAStandardStreamWritesIntoIsNeverOpened) {
+  struct Case {
+    const char* name;
+    const char* guarded;  // the file the stream writes into
+    const char* opened;   // the path opened
+    bool forWriting;
+  };
+  const std::vector<Case> cases = {
+      {"DIR.SAV to write", kOutput, "DIR.SAV", true},
+      {"the list to read", kInput, "IN.TXT", false},
+      {"the list by a link", kInput, "C:\\LINK.TXT", false},
+      {"DIR.SAV by a link", kOutput, "C:\\LINK.TXT", true},
+  };
+  for (const Case& c : cases) {
+    MemoryFiles fresh;
+    const std::string old = "line one\r\n";
+    fresh.fs.AddFile(kInput, old);
+    fresh.fs.AddFile(kOutput, old);
+    fresh.fs.AddLink("C:\\LINK.TXT", c.guarded);
+    fresh.files.GuardAgainst(*fresh.fs.IdentityOf(c.guarded), "standard output");
+    std::string stream;
+    const int code = RunErrorCode([&] {
+      try {
+        if (c.forWriting) {
+          fresh.files.OpenForWriting(c.opened, 11);
+        } else {
+          fresh.files.OpenForReading(c.opened, 10);
+        }
+      } catch (const RunError& error) {
+        if (error.detail) stream = error.detail->standardStream;
+        throw;
+      }
+    });
+    EXPECT_EQ(code, 55) << c.name;
+    EXPECT_EQ(stream, "standard output") << c.name;
+    EXPECT_EQ(fresh.fs.Activity(c.guarded).opens + fresh.fs.Activity("C:\\LINK.TXT").opens, 0) << c.name;
+    EXPECT_EQ(fresh.fs.OpenHandleCount(), 0u) << c.name;
+    EXPECT_EQ(fresh.fs.Content(c.guarded), old) << c.name;
+    // Another file is opened as ever.
+    EXPECT_EQ(RunErrorCode([&] { fresh.files.OpenForWriting("OTHER.TXT", 12); }), 0) << c.name;
+    fresh.files.CloseAll();
+  }
+}
+
+// BRNDL.CFG is closed before DIR.SAV is opened; DIR.SAV as a link to it would
+// overwrite the settings with the list. A file read and closed earlier in the
+// run is refused like one still open; reading it again is no harm.
+TEST_F(TextFilesTest, AFileReadEarlierInTheRunIsNotWrittenByAnotherName) {
+  const std::string settings = "LIST.TXT\r\n32\r\nU\r\n";
+  fs.AddFile("C:\\BRNDL.CFG", settings);
+  fs.AddLink(kOutput, "C:\\BRNDL.CFG");
+  files.OpenForReading("BRNDL.CFG", 10);
+  files.Close(10);
+  files.OpenForReading("DIR.SAV", 10);
+  files.Close(10);
+  EXPECT_EQ(RunErrorCode([&] { files.OpenForWriting("DIR.SAV", 11); }), 55);
+  EXPECT_FALSE(files.IsOpen(11));
+  EXPECT_EQ(fs.OpenHandleCount(), 0u);
+  EXPECT_EQ(fs.Activity(kOutput).cuts, 0);
+  EXPECT_EQ(fs.Content("C:\\BRNDL.CFG"), settings);
+}
+
+// Which of the run's files an identity is: one opened (also after its
+// closing, by the identity taken then), one only noted (by its path's
+// metadata, looked up when asked), and nothing for any other file.
+TEST_F(TextFilesTest, TheRunsFilesAreToldByTheirIdentity) {
+  fs.AddFile("C:\\BRNDL.CFG", "x\r\n");
+  fs.AddFile(kInput, "y\r\n");
+  fs.AddFile("C:\\ELSE.TXT", "z\r\n");
+  files.NoteRunFile("DIR.SAV");
+  files.NoteRunFile("IN.TXT");
+  files.NoteRunFile("BAD*NAME");
+  files.NoteRunFile("");
+  files.OpenForReading("BRNDL.CFG", 10);
+  files.Close(10);
+  EXPECT_EQ(fs.Activity(kInput).opens, 0) << "noting opens nothing";
+  EXPECT_EQ(files.RunFileWithIdentity(*fs.IdentityOf("C:\\BRNDL.CFG")), "BRNDL.CFG");
+  EXPECT_EQ(files.RunFileWithIdentity(*fs.IdentityOf(kInput)), "IN.TXT");
+  EXPECT_EQ(files.RunFileWithIdentity(*fs.IdentityOf("C:\\ELSE.TXT")), std::nullopt);
+  // DIR.SAV, noted before it existed, is found once it is there.
+  fs.AddFile(kOutput, "");
+  EXPECT_EQ(files.RunFileWithIdentity(*fs.IdentityOf(kOutput)), "DIR.SAV");
 }
 
 TEST_F(TextFilesTest, DifferentFilesOpenSideBySide) {
