@@ -2,9 +2,22 @@
 
 #include <string_view>
 
+#include "core/ascii.h"
+#include "core/host_words.h"
 #include "core/printable.h"
 
 namespace bw {
+namespace {
+
+// "/?", "/h" and "/help" in any letter case: how DOS programs are asked for help.
+bool IsSlashHelp(std::string_view argument) {
+  return argument == "/?" || AsciiCaseBlindEqual(argument, "/H") || AsciiCaseBlindEqual(argument, "/HELP");
+}
+
+// "/" and one character, a DOS switch ("/n", "/Q"): a path would be longer.
+bool IsSlashSwitch(std::string_view argument) { return argument.size() == 2 && argument.front() == '/'; }
+
+}  // namespace
 
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
   CommandLine line;
@@ -14,14 +27,14 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
     const std::string_view argument = argv[i] != nullptr ? argv[i] : "";
     if (optionsEnded) {
       ++line.ignored;
-    } else if (argument == "--help" || argument == "-h" || argument == "/?") {
+    } else if (argument == "--help" || argument == "-h" || IsSlashHelp(argument)) {
       // Asked for anywhere, the usage text is what the person needs.
       return {Request::kHelp, 0, {}};
     } else if (argument == "--") {
       optionsEnded = true;
     } else if (argument == "--version" || argument == "-V") {
       version = true;
-    } else if (argument.size() > 1 && argument.front() == '-') {
+    } else if ((argument.size() > 1 && argument.front() == '-') || IsSlashSwitch(argument)) {
       if (line.unknown.empty()) line.unknown = argument;
     } else {
       ++line.ignored;
@@ -49,14 +62,17 @@ std::string UsageText() {
          "Redirected, standard output ends with the length of the list's last line and\n"
          "the summary (\" 67  866  lines read and  172  lines deleted.\"), or a failure's\n"
          "report; on a terminal the summary is row 15. A good run's two counts:\n"
-         "  tail -n 1 FILE | awk '{ print $(NF-6), $(NF-2) }'\n"
+         "  " +
+         std::string(CountsCommand()) +
+         "\n"
          "Exit status: 0 after a good run, else the report's code; 2 for an unknown\n"
          "option. Explanations of a failure and warnings go to standard error.\n"
-         "  -h, --help, /?  show this text and end   -V, --version  show the version\n"
+         "  -h, --help, /?, /h  show this text and end   -V, --version  show the version\n"
          "  --  ends the options: what follows, like \"-\" alone, is a plain argument,\n"
          "      ignored as the DOS program ignored it (a line on standard error says so)\n"
-         "Any other argument that begins with \"-\" is an unknown option: nothing is done.\n"
-         "The manual: man brindlewheat\n";
+         "Any other argument that begins with \"-\", or \"/\" and one character (/n), is\n"
+         "an unknown option: nothing is done.\n" +
+         std::string(ManualPointer()) + "\n";
 }
 
 std::string VersionText() { return std::string("brindlewheat ") + BRINDLEWHEAT_VERSION + "\n"; }

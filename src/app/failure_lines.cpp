@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "core/host_words.h"
 #include "core/printable.h"
-#include "files/file_system.h"
 #include "run/marker_test.h"
 
 namespace bw {
@@ -11,7 +11,6 @@ namespace {
 
 constexpr int kSettingsFileNumber = 10;
 constexpr int kDirSavFileNumber = 11;
-constexpr std::string_view kLineEndFix = "unix2dos FILE, or sed -i 's/$/\\r/' FILE";
 
 // Built by appending: GCC 12 warns falsely (-Wrestrict) about the inlined
 // `"\"" + std::string&&`.
@@ -33,14 +32,6 @@ std::string Plain(ErrorCode code) { return std::string(MessageFor(code)) + " (" 
 std::string_view LastName(std::string_view fileName) {
   const std::size_t separator = fileName.find_last_of("\\/");
   return separator == std::string_view::npos ? fileName : fileName.substr(separator + 1);
-}
-
-std::string WithFix(std::string_view name) {
-  std::string fix(kLineEndFix);
-  for (std::size_t at = fix.find("FILE"); at != std::string::npos; at = fix.find("FILE", at + name.size())) {
-    fix.replace(at, 4, name);
-  }
-  return fix;
 }
 
 // " (the host path ./UPLOADS.LST)", or nothing when the host named none.
@@ -78,7 +69,7 @@ std::string CutNameHint(std::string_view typed) {
         cut.resize(dot + 4 < cut.size() ? dot + 4 : cut.size());
       }
       return Quoted(part) + " became " + Quoted(cut) +
-             " (names are cut to 8.3): " + platform::EightThreeNameHint(Printable(part), Printable(cut));
+             " (names are cut to 8.3): " + EightThreeNameHint(Printable(part), Printable(cut));
     }
     start = end + 1;
   }
@@ -128,7 +119,7 @@ Explained Settings(const RunError& error, const FailureDetail& detail) {
         return {"line " + std::to_string(detail.firstLineFeedItem) +
                     " of BRNDL.CFG ends with LF alone, which ends no line: " + EntryName(detail.firstLineFeedItem) +
                     " ran on over the rest of the file, and " + EntryName(detail.lineNumber) + " met its end",
-                "give it CR LF line ends: " + WithFix("BRNDL.CFG")};
+                "give it CR LF line ends: " + LineEndFix("BRNDL.CFG")};
       }
       if (detail.lineNumber <= 1) {
         return {"BRNDL.CFG is empty (or begins with Ctrl-Z)",
@@ -161,10 +152,8 @@ Explained List(const RunError& error, const FailureDetail& detail) {
       if (detail.cause.empty()) {
         std::string drive =
             detail.typed.size() >= 2 && detail.typed[1] == ':' ? detail.typed.substr(0, 2) : "its drive";
-        return {"the list's path " + typed + " names a drive that does not exist: no drive " + Printable(drive) +
-                    " on this host",
-                "on Linux only C: exists, the root directory: write the path from the working directory, or as "
-                "C:\\ and the path from the root"};
+        return {"the list's path " + typed + " names a drive that does not exist: " + NoSuchDrive(Printable(drive)),
+                std::string(OtherDriveHint())};
       }
       return {"the list's path in BRNDL.CFG names another drive: " + detail.cause, detail.hint};
     case ErrorCode::kFileNotFound:
@@ -188,11 +177,16 @@ Explained List(const RunError& error, const FailureDetail& detail) {
     }
     case ErrorCode::kIllegalFunctionCall:
       if (!detail.cause.empty() && detail.fileNumber == 0) return {detail.cause, detail.hint};
-      return {"line " + std::to_string(detail.lineNumber) + " of the list " + Printable(LastName(detail.fileName)) +
-                  " is longer than 32,766 bytes",
-              std::string(detail.lineFeeds != 0 ? "it has LF line ends, which read as one line"
-                                                : "a list with LF line ends reads as one line") +
-                  ": give it CR LF line ends with " + WithFix(Printable(LastName(detail.fileName)))};
+      {
+        const std::string name = Printable(LastName(detail.fileName));
+        // Only LFs inside the line itself made it this long; a line that holds
+        // none is simply too long, however the rest of the file ends its lines.
+        return {"line " + std::to_string(detail.lineNumber) + " of the list " + name + " is longer than 32,766 bytes",
+                detail.lineFeedsInItem != 0
+                    ? "it has LF line ends, which read as one line; give it CR LF line ends: " + LineEndFix(name)
+                    : "a line of the list may hold at most 32,766 bytes; this one begins at byte offset " +
+                          std::to_string(detail.itemOffset) + " of " + name + " (counted from 0)"};
+      }
     default:
       return {"the list " + Printable(LastName(detail.fileName.empty() ? detail.typed : detail.fileName)) +
                   HostPart(detail) + ": " + Plain(error.code) + ReasonPart(detail),
@@ -200,14 +194,53 @@ Explained List(const RunError& error, const FailureDetail& detail) {
   }
 }
 
-Explained DirSav(const RunError& error, const FailureDetail& detail) {
-  if (detail.heldByAnotherWriter) {
-    const std::string process =
-        detail.holderProcess > 0 ? " (process " + std::to_string(detail.holderProcess) + ")" : std::string();
-    return {"another run is writing DIR.SAV in this directory" + process +
-                ": wait for it to end, or stop it, then run again; DIR.SAV is left as it was",
-            {}};
+// "flock (process 2611)", "another run (process 4242)", "a program (process 7)".
+std::string HolderName(const LockHolder& holder) {
+  std::string name = holder.thisProgram       ? std::string("another run")
+                     : holder.command.empty() ? std::string("a program")
+                                              : Printable(holder.command);
+  return name + " (process " + std::to_string(holder.process) + ")";
+}
+
+// The holders named one by one, up to four; of more, three and the rest
+// counted: "sleep (process 9)", "sh (process 8) and sleep (process 9)",
+// "a, b, c and 2 other processes".
+std::string HolderNames(const std::vector<LockHolder>& holders) {
+  constexpr std::size_t kNamed = 3;
+  const std::size_t named = holders.size() > kNamed + 1 ? kNamed : holders.size();
+  std::string names;
+  for (std::size_t at = 0; at < named; ++at) {
+    if (at != 0) names += at + 1 == named && named == holders.size() ? " and " : ", ";
+    names += HolderName(holders[at]);
   }
+  if (named < holders.size()) names += " and " + std::to_string(holders.size() - named) + " other processes";
+  return names;
+}
+
+// The line of a DIR.SAV that another opening holds locked: who holds it (this
+// program is another run; any other program by its command name), whether it
+// is a writer's lock or a reader's, and which file is locked where DIR.SAV is
+// a link. Where the host names no holder (Windows, a holder in another pid
+// namespace), a writer's lock is taken for another run, the usual case.
+std::string HeldLine(const LockNote& lock) {
+  const std::string file = lock.lockedPath.empty() ? std::string("DIR.SAV in this directory")
+                                                   : Printable(lock.lockedPath) + ", the file DIR.SAV links to";
+  const std::string rest = ": wait for it to end, or stop it, then run again; DIR.SAV is left as it was";
+  const std::vector<LockHolder>& holders = lock.holders;
+  if (!lock.shared && (holders.empty() || (holders.size() == 1 && holders.front().thisProgram))) {
+    const std::string process =
+        holders.empty() ? std::string() : " (process " + std::to_string(holders.front().process) + ")";
+    return "another run is writing " + file + process + rest;
+  }
+  const std::string who = holders.empty() ? std::string("a program") : HolderNames(holders);
+  const std::string held = (holders.size() > 1 ? " hold " : " holds ") + file +
+                           (lock.lockedPath.empty() ? " under a lock" : ", under a lock");
+  const char* const reading = holders.size() > 1 ? " while they read it" : " while it reads it";
+  return who + held + (lock.shared ? reading : "") + rest;
+}
+
+Explained DirSav(const RunError& error, const FailureDetail& detail) {
+  if (detail.heldByAnotherWriter) return {HeldLine(detail.lock), {}};
   std::string what = "DIR.SAV" + HostPart(detail) + ": " + Plain(error.code) + ReasonPart(detail);
   switch (error.code) {
     case ErrorCode::kFileAlreadyOpen:
@@ -320,6 +353,25 @@ std::string MarkersElsewhere(const PassCounts& counts, const std::optional<std::
   return line + ": set line 2 of BRNDL.CFG to " + std::to_string(best);
 }
 
+// A comma that ended an entry before the marker letter was written, and the
+// text behind it that was meant as the letter but never read.
+std::string CommaWarning(const CommaNote& note) {
+  const std::string unread = Quoted(note.unread);
+  const std::string none = "(no letter, so lines with either marker are left out)";
+  if (note.endedColumn) {
+    return "a comma ends an entry, and line " + std::to_string(note.commaLine) +
+           " of BRNDL.CFG ends with one after the marker column: the marker letter became the empty rest of that "
+           "line " +
+           none + ", and line " + std::to_string(note.unreadLine) + ", " + unread +
+           ", was not read: take that comma away";
+  }
+  const std::string notRead = note.unreadLine == note.commaLine
+                                  ? unread + " after it"
+                                  : "line " + std::to_string(note.unreadLine) + ", " + unread + ",";
+  return "a comma ends an entry, and the marker letter on line " + std::to_string(note.commaLine) +
+         " of BRNDL.CFG ends at one before any letter " + none + "; " + notRead + " was not read: take that comma away";
+}
+
 }  // namespace
 
 std::vector<std::string> PassWarnings(const PassCounts& counts, bool errorIsConsole) {
@@ -343,6 +395,7 @@ std::vector<std::string> PassWarnings(const PassCounts& counts, bool errorIsCons
          "): only lines of 40 bytes or more are tested (\"Files: 1\" at column 32 ends at byte 39), and no setting "
          "changes that");
   }
+  if (const std::optional<CommaNote>& note = counts.settings.commaNote) warn(CommaWarning(*note));
   // An action of one byte is a letter as meant; "U" and "F" are one byte.
   if (counts.settings.action.size() > 1) {
     warn("the marker letter in BRNDL.CFG reads " + Quoted(counts.settings.action) +
@@ -378,7 +431,7 @@ std::vector<std::string> LineFeedWarnings(const std::vector<LineFeedNote>& notes
     lines.push_back(Lead("warning: " + name + " holds " + std::to_string(note.count) +
                          (note.count == 1 ? " lone LF" : " lone LFs") +
                          " (an LF alone ends no line); the first is in " + unit + std::to_string(note.firstItem) +
-                         ", which runs on over it. Give the file CR LF line ends: " + WithFix(name)));
+                         ", which runs on over it. Give the file CR LF line ends: " + LineEndFix(name)));
   }
   return lines;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace bw {
 
@@ -49,6 +50,28 @@ struct Location {
   std::uint16_t offset = 0;
 };
 
+/// A process that holds a lock on a file, as the host named it.
+struct LockHolder {
+  std::int64_t process = 0;
+  /// Its command name ("flock"); empty when the host does not tell it.
+  std::string command;
+  /// Whether it runs this program's own executable file: another run.
+  bool thisProgram = false;
+  bool operator==(const LockHolder&) const = default;
+};
+
+/// Who holds a file that could not be opened for writing because another
+/// opening holds it locked, as far as the host tells it.
+struct LockNote {
+  /// The processes that hold the lock; none where the host cannot tell.
+  std::vector<LockHolder> holders;
+  /// A reader's lock (shared), not a writer's.
+  bool shared = false;
+  /// The host path of the file that is locked where the name opened was a
+  /// link to it; empty where it was the file itself.
+  std::string lockedPath;
+};
+
 /// What the layer that failed knew at the moment it failed, kept for the
 /// lines that explain the report to a person after the run. Every field may be
 /// empty; none of it changes the report, the files or the exit status.
@@ -79,11 +102,16 @@ struct FailureDetail {
   /// Lone LFs (LFs that end no line) met in the file so far, and the
   /// program's count of the first line or item that held one.
   std::uint64_t lineFeeds = 0;
-  /// The file could not be opened for writing because another run is writing
-  /// it, and the process of that run, 0 when the host cannot tell.
+  /// The file could not be opened for writing because another opening holds
+  /// it locked, and who holds it.
   bool heldByAnotherWriter = false;
-  std::int64_t holderProcess = 0;
+  LockNote lock;
   std::uint64_t firstLineFeedItem = 0;
+  /// For a line or item too long to be gathered: the byte offset in its file
+  /// at which it began (counted from 0), and the lone LFs in what had been
+  /// gathered of it.
+  std::uint64_t itemOffset = 0;
+  std::uint64_t lineFeedsInItem = 0;
   /// Whether the refused operation was to create the file (it was not there).
   bool creating = false;
   /// The standard stream ("standard output") that a shell aimed at the file

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace bw::platform {
 namespace {
@@ -75,10 +76,16 @@ void MemoryFileSystem::Lock(std::string_view path) {
 }
 
 void MemoryFileSystem::HoldForWriting(std::string_view path, std::int64_t holder) {
+  LockNote lock;
+  if (holder != 0) lock.holders.push_back({holder, "brindlewheat", true});
+  HoldForWriting(path, std::move(lock));
+}
+
+void MemoryFileSystem::HoldForWriting(std::string_view path, LockNote lock) {
   const std::shared_ptr<Node> node = Find(KeyOf(path));
   if (!node) throw std::invalid_argument("a hold on a missing file");
   node->heldForWriting = true;
-  node->holder = holder;
+  node->lock = std::move(lock);
 }
 
 void MemoryFileSystem::TakeNoLocksOn(char drive, std::string reason) {
@@ -324,7 +331,7 @@ OpenResult MemoryFileSystem::RefuseHeld(const Node& node, const std::string& key
   last_.hostPath = key;
   last_.reason = "held by another writer";
   last_.heldByAnotherWriter = true;
-  last_.holderProcess = node.holder;
+  last_.lock = node.lock;
   return {-1, FileFailure::kLocked};
 }
 

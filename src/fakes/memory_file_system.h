@@ -78,6 +78,9 @@ class MemoryFileSystem final : public FileSystem {
   /// with kLocked, noted as held by another writer, `holder` the process (0:
   /// the host cannot tell); reading it is let in.
   void HoldForWriting(std::string_view path, std::int64_t holder = 0);
+  /// The same, held by whatever `lock` says (another program, a reader's
+  /// lock, the file a link leads to).
+  void HoldForWriting(std::string_view path, LockNote lock);
   /// Makes the files of `drive` take no lock against a second writer: they
   /// are opened for writing all the same, with `reason` as the host's.
   void TakeNoLocksOn(char drive, std::string reason);
@@ -127,7 +130,7 @@ class MemoryFileSystem final : public FileSystem {
     std::string data;
     bool locked = false;
     bool heldForWriting = false;
-    std::int64_t holder = 0;
+    LockNote lock;
   };
   struct Drive {
     std::string currentDirectory;

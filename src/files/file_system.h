@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/file_identity.h"
+#include "core/run_error.h"
 
 namespace bw::platform {
 
@@ -79,10 +80,10 @@ struct HostFailureNote {
   /// blank or an extension added: "brndl.cfg.txt", "BRNDL.CFG ").
   std::string nearName;
   /// An opening for writing was refused because another opening holds the
-  /// file for writing: another run writing it.
+  /// file locked: another run writing it, or another program.
   bool heldByAnotherWriter = false;
-  /// The process that holds it, 0 when the host cannot tell.
-  std::int64_t holderProcess = 0;
+  /// Who holds it, as far as the host tells it.
+  LockNote lock;
   /// Whether the refused operation was to create the file: it was not there,
   /// so a refused access is its directory's.
   bool creating = false;
@@ -141,10 +142,5 @@ std::unique_ptr<FileSystem> MakeHostFileSystem();
 /// How a person sends a standard stream to the host's null device, as a
 /// shell's redirection of `descriptor` (1 or 2) reads: ">/dev/null", "2>NUL".
 std::string NullDeviceRedirection(int descriptor);
-
-/// How a person gives the host file `hostName`, whose name is no 8.3 name, the
-/// 8.3 name `shortName` that a typed path reaches, in the host's own way (a
-/// link beside it, a copy or a rename): a hint for a line on standard error.
-std::string EightThreeNameHint(std::string_view hostName, std::string_view shortName);
 
 }  // namespace bw::platform

@@ -207,24 +207,54 @@ class PosixFileSystem final : public FileSystem {
   // process ends, so a killed run leaves none behind. Readers take no lock
   // and are let in. It comes before anything is cut or written, so a refused
   // opening leaves the file as it was.
+  //
+  // A writer's lock that this process holds through a descriptor it was
+  // started with (`flock DIR.SAV brindlewheat`, the usual guard against
+  // overlapping cron runs) is the run's own: whoever started it locked the
+  // file for it. That lock keeps out every run that was not handed it; the
+  // runs that were (`flock DIR.SAV sh -c 'brindlewheat & brindlewheat'`) are
+  // kept apart by a lock of this opening's own, fcntl's lock of the open
+  // file description, which flock's locks do not meet.
   OpenResult HeldForWriting(OpenResult opened, const std::string& hostPath) {
     const int file = Descriptor(opened.handle);
     if (Uninterrupted([&] { return ::flock(file, LOCK_EX | LOCK_NB); }) == 0) return opened;
-    const int error = errno;
+    int error = errno;
     if (error != EWOULDBLOCK && error != EAGAIN) {
       // A file system that takes no lock (ENOLCK, EOPNOTSUPP, EINVAL): the
       // file is written as it was before locks were taken, and the end says so.
       opened.unlockedReason = ErrnoReason(error);
       return opened;
     }
+    LockFamily family = LockFamily::kFlock;
+    if (HoldsFlockThroughInheritedDescriptor(file)) {
+      const int taken = TakeOpenFileDescriptionLock(file);
+      if (taken == 0) return opened;
+      if (taken != EAGAIN && taken != EACCES) return opened;  // a host without that lock: the handed one serves
+      error = taken;
+      family = LockFamily::kOpenFileDescription;
+    }
     last_ = {};
     last_.hostPath = hostPath;
     last_.reason = ErrnoReason(error);
     last_.heldByAnotherWriter = true;
-    // flock cannot tell who holds it; the kernel's table of locks can.
-    last_.holderProcess = FlockWriterOf(file);
+    // flock cannot tell who holds it; the kernel's tables can.
+    last_.lock = LockNoteOf(file, hostPath, family);
     ::close(file);
     return {-1, FileFailure::kLocked};
+  }
+
+  // A writer's lock of the whole file for this open file description: 0, or
+  // the reason it was refused.
+  static int TakeOpenFileDescriptionLock(int file) {
+#ifdef F_OFD_SETLK
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    return Uninterrupted([&] { return ::fcntl(file, F_OFD_SETLK, &whole); }) == 0 ? 0 : errno;
+#else
+    static_cast<void>(file);
+    return EINVAL;
+#endif
   }
 
   // Notes the host's reason for refusing an operation on an open file.

@@ -221,23 +221,6 @@ HostPath ResolveHostPath(std::string_view canonicalPath) {
   return found;
 }
 
-namespace {
-
-// `name` as one word of a shell's command: quoted unless it is plain.
-std::string ShellWord(std::string_view name) {
-  constexpr std::string_view kPlain = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-+";
-  if (!name.empty() && name.find_first_not_of(kPlain) == std::string_view::npos) return std::string(name);
-  std::string word = "'";
-  for (const char byte : name) word += byte == '\'' ? std::string("'\\''") : std::string(1, byte);
-  return word + "'";
-}
-
-}  // namespace
-
-std::string EightThreeNameHint(std::string_view hostName, std::string_view shortName) {
-  return "give it that name with a link beside it: ln -s " + ShellWord(hostName) + " " + ShellWord(shortName);
-}
-
 }  // namespace bw::platform
 
 namespace bw::platform {

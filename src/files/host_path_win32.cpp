@@ -132,13 +132,6 @@ WideHostPath ResolveHostPath(std::string_view canonicalPath) {
   return {path};
 }
 
-// Windows may keep a short name of its own beside a long one (dir /x shows
-// it), but not always, and never the one the 8.3 cut makes.
-std::string EightThreeNameHint(std::string_view hostName, std::string_view shortName) {
-  return "copy or rename \"" + std::string(hostName) + "\" to " + std::string(shortName) +
-         ", or write its own short name (dir /x shows it) in BRNDL.CFG";
-}
-
 }  // namespace bw::platform
 
 namespace bw::platform {

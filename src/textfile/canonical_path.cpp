@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/ascii.h"
+#include "core/host_words.h"
 #include "core/printable.h"
 #include "core/run_error.h"
 #include "files/file_system.h"
@@ -65,10 +66,6 @@ bool IsForbidden(char byte) {
   RaiseRunError(ErrorCode::kBadFileName, std::move(detail));
 }
 
-constexpr const char* kOtherDriveHint =
-    "on Linux only C: exists, the root directory: write the path from the working directory, or as C:\\ and the path "
-    "from the root";
-
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 /// The current directory of the form's drive, split into its components.
@@ -77,8 +74,8 @@ void InheritCurrentDirectory(Form& form, platform::FileSystem& fileSystem) {
   std::optional<std::string> directory = fileSystem.CurrentDirectory(form.drive);
   if (!directory) {
     FailureDetail detail;
-    detail.cause = std::string("there is no drive ") + form.drive + ": on this host";
-    detail.hint = kOtherDriveHint;
+    detail.cause = "there is " + NoSuchDrive(std::string{form.drive, ':'});
+    detail.hint = OtherDriveHint();
     RaiseRunError(ErrorCode::kDeviceUnavailable, std::move(detail));
   }
   std::string_view rest = *directory;
@@ -95,10 +92,9 @@ void InheritCurrentDirectory(Form& form, platform::FileSystem& fileSystem) {
 /// passed the dot and byte rules.
 std::string ShapedName(std::string_view raw) {
   if (raw.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    RaiseBadName(
-        "the path begins with EF BB BF, a UTF-8 byte-order mark, which becomes part of the name \"" + Printable(raw) +
-            "\"",
-        "save BRNDL.CFG without a byte-order mark (for example with sed -i '1s/^\\xEF\\xBB\\xBF//' BRNDL.CFG)");
+    RaiseBadName("the path begins with EF BB BF, a UTF-8 byte-order mark, which becomes part of the name \"" +
+                     Printable(raw) + "\"",
+                 "save BRNDL.CFG without a byte-order mark" + std::string(ByteOrderMarkFix()));
   }
   std::size_t dot = raw.find('.');
   if (dot == 0) RaiseBadName("the name \"" + Printable(raw) + "\" begins with a dot");

@@ -86,7 +86,7 @@ FailureDetail WithHostNote(FailureDetail detail, const platform::FileSystem& fil
   detail.workingDirectory = std::move(note.workingDirectory);
   detail.nearName = std::move(note.nearName);
   detail.heldByAnotherWriter = note.heldByAnotherWriter;
-  detail.holderProcess = note.holderProcess;
+  detail.lock = std::move(note.lock);
   detail.creating = note.creating;
   return detail;
 }

@@ -133,6 +133,7 @@ class ByteReader {
     CheckTermination();
     CarryOutRequestedStop();
     const platform::TransferResult result = fileSystem_.Read(file_.handle, file_.ioBuffer.data(), kBlockSize);
+    file_.blockOffset += file_.bufferCount;
     file_.bufferPosition = 0;
     file_.bufferCount = 0;
     if (result.failure != platform::FileFailure::kNone) {
@@ -163,6 +164,9 @@ void Store(const TextFile& file, std::string& itemText, const char* bytes, std::
   if (count > kLongestItem - itemText.size()) {
     FailureDetail detail = DetailOf(file);
     detail.cause = "it is longer than 32,766 bytes, the longest line or entry";
+    detail.itemOffset = file.itemOffset;
+    detail.lineFeedsInItem = static_cast<std::uint64_t>(std::count(itemText.begin(), itemText.end(), kLf) +
+                                                        std::count(bytes, bytes + count, kLf));
     RaiseRunError(ErrorCode::kIllegalFunctionCall, std::move(detail));
   }
   itemText.append(bytes, count);
@@ -243,22 +247,28 @@ void SkipBlanks(ByteReader& reader) {
   }
 }
 
-// Takes what belongs behind the gathered bytes; any other byte stays for the next read.
-void TakeBehind(ByteReader& reader, Ending ending) {
+// Takes what belongs behind the gathered bytes; any other byte stays for the
+// next read. Says what stood there.
+ItemSeparator TakeBehind(ByteReader& reader, Ending ending) {
   switch (ending) {
     case Ending::kCr:
       reader.TakeIf(kLf);
-      break;
+      return ItemSeparator::kLineEnd;
     case Ending::kBlank:
     case Ending::kQuote:
       SkipBlanks(reader);
-      if (reader.TakeIf(kComma)) break;
-      if (reader.TakeIf(kCr)) reader.TakeIf(kLf);
-      break;
+      if (reader.TakeIf(kComma)) return ItemSeparator::kComma;
+      if (reader.TakeIf(kCr)) {
+        reader.TakeIf(kLf);
+        return ItemSeparator::kLineEnd;
+      }
+      return ItemSeparator::kOther;
     case Ending::kComma:
+      return ItemSeparator::kComma;
     case Ending::kEndOfData:
       break;
   }
+  return ItemSeparator::kOther;
 }
 
 [[noreturn]] void RaisePastEnd(const TextFile& file) { RaiseRunError(ErrorCode::kInputPastEndOfFile, DetailOf(file)); }
@@ -275,6 +285,7 @@ void NoteKeptLineFeeds(TextFile& file, const std::string& itemText) {
 
 void Gather(ByteReader& reader, ItemKind kind, std::string& itemText) {
   if (!reader.HasByte()) RaisePastEnd(reader.file());
+  reader.file().itemOffset = reader.file().blockOffset + reader.file().bufferPosition;
   Gathering gathering = Gathering::kLine;
   if (kind != ItemKind::kLine) {
     while (reader.Peek() == kBlank) {
@@ -288,7 +299,10 @@ void Gather(ByteReader& reader, ItemKind kind, std::string& itemText) {
       gathering = Gathering::kQuoted;
     }
   }
-  TakeBehind(reader, GatherBytesOf(gathering, reader, itemText));
+  const ItemSeparator separator = TakeBehind(reader, GatherBytesOf(gathering, reader, itemText));
+  if (kind != ItemKind::kLine) {
+    reader.file().lastSeparator = gathering == Gathering::kQuoted ? ItemSeparator::kQuote : separator;
+  }
   if (gathering == Gathering::kLine || gathering == Gathering::kNumber) NoteKeptLineFeeds(reader.file(), itemText);
   ++reader.file().itemsRead;
 }

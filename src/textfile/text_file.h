@@ -17,6 +17,14 @@ inline constexpr std::size_t kBlockSize = 512;
 /// Whether a file was opened to be read or to be written.
 enum class FileMode { kReading, kWriting };
 
+/// What stood between a number or text item and what follows it.
+enum class ItemSeparator : std::uint8_t {
+  kComma,    ///< a comma, the one that ended it or one taken after its blanks
+  kLineEnd,  ///< a CR (with an LF right after it)
+  kQuote,    ///< the closing double quote of a quoted text item, whatever followed
+  kOther,    ///< the end of the data, or nothing: the next byte begins the next item
+};
+
 /// One open file of the table of text files.
 struct TextFile {
   int fileNumber = 0;
@@ -32,6 +40,12 @@ struct TextFile {
   std::size_t bufferCount = 0;
   /// Reading: the next byte of ioBuffer to deliver.
   std::size_t bufferPosition = 0;
+  /// Reading: the offset in the file of the block in ioBuffer, and of the
+  /// first byte of the line or item that is being gathered in pieces (set
+  /// only where gathering begins, not for a line taken whole in its block,
+  /// which cannot fail), for the line that explains a line too long.
+  std::uint64_t blockOffset = 0;
+  std::uint64_t itemOffset = 0;
   /// Reading: where the block holds its next NUL or Ctrl-Z at or after
   /// bufferPosition (bufferCount when none), once a line has been gathered
   /// from the block in pieces, so that the rest of it can be scanned for its
@@ -46,6 +60,8 @@ struct TextFile {
   bool dataEnded = false;
   /// Writing: the old content has still to be cut away before the first block.
   bool cutPending = false;
+  /// Reading: what followed the last number or text item gathered.
+  ItemSeparator lastSeparator = ItemSeparator::kOther;
   /// Reading: lines and items gathered so far, the program's own count.
   std::uint64_t itemsRead = 0;
   /// Reading: lone LFs met so far (an LF ends no line), and the count of the

@@ -163,6 +163,7 @@ std::string_view TextFiles::NextLineAcrossBlocks(TextFile& file) {
   } catch (const std::bad_alloc&) {
     RaiseRunError(ErrorCode::kOutOfStringSpace, DetailOf(file));
   }
+  file.itemOffset = file.blockOffset + file.bufferPosition;
   file.bufferPosition = file.bufferCount;
   GatherRestOfLine(fileSystem_, file, line);
   return line;
@@ -232,6 +233,18 @@ bool TextFiles::IsOpen(int fileNumber) const { return table_->openFiles.count(fi
 std::uint64_t TextFiles::ItemsRead(int fileNumber) const {
   const TextFile* const file = Find(fileNumber);
   return file != nullptr && file->fileMode == FileMode::kReading ? file->itemsRead : 0;
+}
+
+ItemSeparator TextFiles::LastSeparator(int fileNumber) const {
+  const TextFile* const file = Find(fileNumber);
+  return file != nullptr && file->fileMode == FileMode::kReading ? file->lastSeparator : ItemSeparator::kOther;
+}
+
+std::string_view TextFiles::Unread(int fileNumber) const {
+  const TextFile* const file = Find(fileNumber);
+  if (file == nullptr || file->fileMode != FileMode::kReading || file->dataEnded) return {};
+  const std::string_view rest(file->ioBuffer.data() + file->bufferPosition, file->bufferCount - file->bufferPosition);
+  return rest.substr(0, rest.find('\x1A'));
 }
 
 std::vector<LineFeedNote> TextFiles::LineFeedNotes() const {

@@ -175,6 +175,15 @@ class TextFiles {
   /// How many lines and items have been read from the file open for reading
   /// under `fileNumber`, so the number of the last one; 0 when none is open.
   std::uint64_t ItemsRead(int fileNumber) const;
+  /// What followed the last number or text item read from the file open for
+  /// reading under `fileNumber`; kOther when none is open.
+  ItemSeparator LastSeparator(int fileNumber) const;
+  /// The bytes that the block of the file open for reading under `fileNumber`
+  /// holds and that no read has delivered, up to the end of the data (a
+  /// Ctrl-Z): what the next read would begin with, as far as it has already
+  /// been read from the host. Reads nothing, so that looking cannot fail or
+  /// wait; empty when none is open.
+  std::string_view Unread(int fileNumber) const;
   /// The files read in this run that held lone LFs, in the order they were
   /// opened, open ones included.
   std::vector<LineFeedNote> LineFeedNotes() const;

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/host_words.h"
+#include "support/foreign_words.h"
+
 namespace bw {
 namespace {
 
@@ -53,7 +56,22 @@ TEST(ReadCommandLine, EachArgumentIsAnOptionOrPlain) {
       {{"-hV"}, Request::kUsageError, 0, "-hV"},
       {{"--help=x"}, Request::kUsageError, 0, "--help=x"},
       {{"-n", "--"}, Request::kUsageError, 0, "-n"},
-      {{"/h"}, Request::kRun, 1, ""},
+      // DOS switches: help in any letter case; any other "/" and one
+      // character is a switch the program does not know, as "-n" is.
+      {{"/h"}, Request::kHelp, 0, ""},
+      {{"/H"}, Request::kHelp, 0, ""},
+      {{"/help"}, Request::kHelp, 0, ""},
+      {{"/HeLp"}, Request::kHelp, 0, ""},
+      {{"/n", "/?"}, Request::kHelp, 0, ""},
+      {{"/n"}, Request::kUsageError, 0, "/n"},
+      {{"/Q", "-n"}, Request::kUsageError, 0, "/Q"},
+      {{"/V"}, Request::kUsageError, 0, "/V"},
+      {{"--version", "//"}, Request::kUsageError, 0, "//"},
+      // A path typed by mistake, "/" alone, and switches after "--" stay plain.
+      {{"/UPLOADS.LST"}, Request::kRun, 1, ""},
+      {{"/hh", "/helpme"}, Request::kRun, 2, ""},
+      {{"/"}, Request::kRun, 1, ""},
+      {{"--", "/n", "/h"}, Request::kRun, 2, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Shown(c.arguments));
@@ -70,6 +88,10 @@ TEST(UsageErrorLine, NamesTheOptionSafelyAndPointsToHelp) {
             "brindlewheat --help)");
   EXPECT_EQ(UsageErrorLine("-\x1B[2J").find('\x1B'), std::string::npos);
   EXPECT_NE(UsageErrorLine("-\x1B[2J").find("\"-\\x1B[2J\""), std::string::npos);
+  EXPECT_EQ(UsageErrorLine("/n"),
+            "brindlewheat: unknown option \"/n\": nothing was read or written (the settings come from BRNDL.CFG; see "
+            "brindlewheat --help)");
+  EXPECT_EQ(testing::ForeignWords(UsageErrorLine("/n"), testing::kBuiltForWindows), std::vector<std::string>{});
 }
 
 // The usage text fits a terminal of 80 by 25 with the shell's prompt below
@@ -85,10 +107,15 @@ TEST(UsageText, FitsAScreenAndNamesTheRules) {
     start = end + 1;
   }
   EXPECT_LE(lines, 23u);
-  for (const char* part : {"/?", "--  ends the options", "\"-\" alone", "unknown option", "2 for an unknown",
-                           "40 bytes or more", "\"Files: 1\" at 32 is 39 bytes", "tail -n 1 FILE"}) {
+  const std::string counts = "  " + std::string(CountsCommand()) + "\n";
+  const std::string manual = std::string(ManualPointer()) + "\n";
+  for (const std::string part :
+       {"/?, /h", "--  ends the options", "\"-\" alone", "unknown option", "2 for an unknown",
+        "\"/\" and one character", "40 bytes or more", "\"Files: 1\" at 32 is 39 bytes", counts.c_str()}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
+  EXPECT_TRUE(text.ends_with(manual)) << text;
+  EXPECT_EQ(testing::ForeignWords(text, testing::kBuiltForWindows), std::vector<std::string>{}) << text;
 }
 
 }  // namespace

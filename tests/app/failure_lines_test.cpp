@@ -6,21 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "core/host_words.h"
 #include "core/run_error.h"
 #include "fakes/memory_file_system.h"
+#include "support/foreign_words.h"
 #include "support/memory_files.h"
 
 namespace bw {
 namespace {
 
-// The mend that the 8.3 hint offers is the host's own: a link beside the file
-// on Linux, a copy or a rename (or the short name) on Windows.
-std::string CutMend(const std::string& name, const std::string& cut) {
-#ifdef _WIN32
-  return "copy or rename \"" + name + "\" to " + cut + ", or write its own short name (dir /x shows it) in BRNDL.CFG";
-#else
-  return "give it that name with a link beside it: ln -s " + name + " " + cut;
-#endif
+// The mends that name a host's tools are the host's own (core/host_words.h,
+// whose texts its own test checks word for word); here they are the words of
+// the host these tests run on, and no line names the other host's tools.
+std::string CutMend(const std::string& name, const std::string& cut) { return EightThreeNameHint(name, cut); }
+
+// Reads the list open as `number` line by line until a line fails.
+void ReadUntilAFailure(testing::MemoryFiles& run, int number) {
+  std::string line;
+  while (!run.files.AtEnd(number)) run.files.ReadLine(number, line);
 }
 
 using platform::Fault;
@@ -39,7 +42,16 @@ TEST(FailureLines, SayWhatFailedAndWhatDirSavHolds) {
     const char* what;
     std::function<void(testing::MemoryFiles&)> fail;
     std::vector<std::string> lines;
+    bool whileReadingSettings = false;
   };
+  const auto readList = [](std::string content) {
+    return [content](testing::MemoryFiles& run) {
+      run.AddAndOpen("C:\\UPLOADS.LST", content, kList);
+      ReadUntilAFailure(run, kList);
+    };
+  };
+  const std::string tooLong(32767, 'x');
+  const std::string tooLongHint = "brindlewheat: a line of the list may hold at most 32,766 bytes; this one begins at ";
   const auto writeAndClose = [](testing::MemoryFiles& run) {
     run.files.OpenForWriting("DIR.SAV", kDirSav);
     run.files.WriteLine(kDirSav, "ONE.ZIP");
@@ -78,6 +90,58 @@ TEST(FailureLines, SayWhatFailedAndWhatDirSavHolds) {
        },
        {"brindlewheat: DIR.SAV: Disk full (61)", "brindlewheat: make room on that disk, then run again",
         "brindlewheat: DIR.SAV now holds 3 of the 9 bytes of the 1 line copied: it is cut short"}},
+      // The hint for a line too long speaks of LF line ends only where the
+      // line itself holds LFs; the line number counts lines as read.
+      {"a line of 32,767 bytes in a CR LF list",
+       readList("ok\r\n" + tooLong + "\r\nlast\r\n"),
+       {"brindlewheat: line 2 of the list UPLOADS.LST is longer than 32,766 bytes",
+        tooLongHint + "byte offset 4 of UPLOADS.LST (counted from 0)"}},
+      {"a last line without any line end",
+       readList("ok\r\n" + std::string(10, ' ') + std::string(40000, 'x')),
+       {"brindlewheat: line 2 of the list UPLOADS.LST is longer than 32,766 bytes",
+        tooLongHint + "byte offset 4 of UPLOADS.LST (counted from 0)"}},
+      {"a long line beginning in the second block",
+       readList(std::string(600, 'y') + "\r\n" + std::string(1000, 'z') + "\r\n" + tooLong + "\r\n"),
+       {"brindlewheat: line 3 of the list UPLOADS.LST is longer than 32,766 bytes",
+        tooLongHint + "byte offset 1604 of UPLOADS.LST (counted from 0)"}},
+      {"a long line after a line with a lone LF",
+       readList("a\nb\r\n" + tooLong + "\r\n"),
+       {"brindlewheat: line 2 of the list UPLOADS.LST is longer than 32,766 bytes",
+        tooLongHint + "byte offset 5 of UPLOADS.LST (counted from 0)"}},
+      {"a list with LF line ends",
+       readList("ok\r\n" +
+                [] {
+                  std::string lines;
+                  while (lines.size() <= 32766) lines += "ENTRY.ZIP  100 a file\n";
+                  return lines;
+                }()),
+       {"brindlewheat: line 2 of the list UPLOADS.LST is longer than 32,766 bytes",
+        "brindlewheat: it has LF line ends, which read as one line; give it CR LF line ends: " +
+            LineEndFix("UPLOADS.LST")}},
+      {"BRNDL.CFG with LF line ends",
+       [](testing::MemoryFiles& run) {
+         run.AddAndOpen("C:\\BRNDL.CFG", "UPLOADS.LST\n32\nU\n", kList);
+         std::string line;
+         run.files.ReadLine(kList, line);
+         run.files.ReadNumberItem(kList);
+       },
+       {"brindlewheat: line 1 of BRNDL.CFG ends with LF alone, which ends no line: entry 1 (the list's path) ran on "
+        "over the rest of the file, and entry 2 (the marker column) met its end",
+        "brindlewheat: give it CR LF line ends: " + LineEndFix("BRNDL.CFG")},
+       true},
+      {"a byte-order mark before the list's path",
+       [](testing::MemoryFiles& run) { run.files.OpenForReading("\xEF\xBB\xBFUPLOADS.LST", kList); },
+       {"brindlewheat: the list's path in BRNDL.CFG is no DOS file name: the path begins with EF BB BF, a UTF-8 "
+        "byte-order mark, which becomes part of the name \"\\xEF\\xBB\\xBFUPLOADS.LST\"",
+        "brindlewheat: save BRNDL.CFG without a byte-order mark" + std::string(ByteOrderMarkFix())}},
+      {"a drive that does not exist, from its root",
+       [](testing::MemoryFiles& run) { run.files.OpenForReading("Q:\\UPLOADS.LST", kList); },
+       {"brindlewheat: the list's path \"Q:\\UPLOADS.LST\" names a drive that does not exist: " + NoSuchDrive("Q:"),
+        "brindlewheat: " + std::string(OtherDriveHint())}},
+      {"a drive that does not exist, from its current directory",
+       [](testing::MemoryFiles& run) { run.files.OpenForReading("Q:UPLOADS.LST", kList); },
+       {"brindlewheat: the list's path in BRNDL.CFG names another drive: there is " + NoSuchDrive("Q:"),
+        "brindlewheat: " + std::string(OtherDriveHint())}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -87,7 +151,12 @@ TEST(FailureLines, SayWhatFailedAndWhatDirSavHolds) {
       ADD_FAILURE() << "nothing failed";
       continue;
     } catch (const RunError& error) {
-      EXPECT_EQ(FailureLines({error, std::nullopt, false, run.files.WrittenNotes()}), c.lines);
+      const std::vector<std::string> lines =
+          FailureLines({error, std::nullopt, c.whileReadingSettings, run.files.WrittenNotes()});
+      EXPECT_EQ(lines, c.lines);
+      for (const std::string& line : lines) {
+        EXPECT_EQ(testing::ForeignWords(line, testing::kBuiltForWindows), std::vector<std::string>{}) << line;
+      }
     }
     run.files.CloseAll();
   }

@@ -15,6 +15,7 @@
 
 #include "app/fatal_report.h"
 #include "core/call_site.h"
+#include "core/host_words.h"
 #include "core/run_error.h"
 #include "core/termination.h"
 #include "display/cell_grid.h"
@@ -28,6 +29,7 @@
 #include "screen/grid_console.h"
 #include "screen/status_screen.h"
 #include "screen/stream_console.h"
+#include "support/foreign_words.h"
 #include "support/memory_files.h"
 #include "support/report_lines.h"
 #include "textfile/text_files.h"
@@ -295,27 +297,63 @@ TEST(ProgramFrame, BufferedLinesReachDirSavAfterAFailure) {
   EXPECT_EQ(run.DirSav(), Crlf({"ENTRY.ZIP", "OTHER.ZIP"}));
 }
 
-// DIR.SAV held by another run: the report at its opening with its code as the
-// status, DIR.SAV as it was, and on standard error one line that says what
-// holds it and what to do, naming the process where the host told it.
+// DIR.SAV held by another opening: the report at its opening with its code as
+// the status, DIR.SAV as it was, and on standard error one line that says who
+// holds it, as the host told it, and what to do.
 TEST(ProgramFrame, ADirSavHeldByAnotherRunIsRefusedWithOneLine) {
   struct Case {
     const char* name;
-    std::int64_t holder;
+    LockNote lock;
     std::string line;
   };
-  const std::string lead = "brindlewheat: another run is writing DIR.SAV in this directory";
+  const std::string here = "DIR.SAV in this directory";
+  const std::string there = "/srv/other/TARGET.SAV, the file DIR.SAV links to";
   const std::string rest = ": wait for it to end, or stop it, then run again; DIR.SAV is left as it was\n";
+  const LockHolder run{4242, "brindlewheat", true};
+  const LockHolder flock{2611, "flock", false};
+  const auto held = [](std::vector<LockHolder> holders, bool shared = false, std::string lockedPath = {}) {
+    return LockNote{std::move(holders), shared, std::move(lockedPath)};
+  };
   const Case cases[] = {
-      {"the host told the holder", 4242, lead + " (process 4242)" + rest},
-      {"the host could not tell", 0, lead + rest},
+      {"another run", held({run}), "brindlewheat: another run is writing " + here + " (process 4242)" + rest},
+      {"a holder the host could not tell", held({}), "brindlewheat: another run is writing " + here + rest},
+      {"another program", held({flock}), "brindlewheat: flock (process 2611) holds " + here + " under a lock" + rest},
+      {"this program under another name", held({{77, "bw-copy", true}}),
+       "brindlewheat: another run is writing " + here + " (process 77)" + rest},
+      {"a program without a command name", held({{7, "", false}}),
+       "brindlewheat: a program (process 7) holds " + here + " under a lock" + rest},
+      {"a command name with control bytes", held({{7, "x\x1b[2Jy", false}}),
+       "brindlewheat: x\\x1B[2Jy (process 7) holds " + here + " under a lock" + rest},
+      {"a reader's lock", held({flock}, true),
+       "brindlewheat: flock (process 2611) holds " + here + " under a lock while it reads it" + rest},
+      {"a reader's lock of another run", held({run}, true),
+       "brindlewheat: another run (process 4242) holds " + here + " under a lock while it reads it" + rest},
+      {"a reader's lock, no holder told", held({}, true),
+       "brindlewheat: a program holds " + here + " under a lock while it reads it" + rest},
+      {"two readers", held({flock, {2700, "cat", false}}, true),
+       "brindlewheat: flock (process 2611) and cat (process 2700) hold " + here + " under a lock while they read it" +
+           rest},
+      {"a lock handed to two processes", held({{2619, "sh", false}, {2620, "sleep", false}}),
+       "brindlewheat: sh (process 2619) and sleep (process 2620) hold " + here + " under a lock" + rest},
+      {"four holders", held({{1, "a", false}, {2, "b", false}, {3, "c", false}, {4, "d", false}}),
+       "brindlewheat: a (process 1), b (process 2), c (process 3) and d (process 4) hold " + here + " under a lock" +
+           rest},
+      {"five holders", held({{1, "a", false}, {2, "b", false}, {3, "c", false}, {4, "d", false}, {5, "e", false}}),
+       "brindlewheat: a (process 1), b (process 2), c (process 3) and 2 other processes hold " + here +
+           " under a lock" + rest},
+      {"another run, through a link", held({run}, false, "/srv/other/TARGET.SAV"),
+       "brindlewheat: another run is writing " + there + " (process 4242)" + rest},
+      {"another program, through a link", held({flock}, false, "/srv/other/TARGET.SAV"),
+       "brindlewheat: flock (process 2611) holds " + there + ", under a lock" + rest},
+      {"a reader, through a link", held({flock}, true, "/srv/other/TARGET.SAV"),
+       "brindlewheat: flock (process 2611) holds " + there + ", under a lock while it reads it" + rest},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProgramRun run(false, false);
     run.Files(Settings("32"), Crlf({"ENTRY.ZIP", kFilesLine}));
     run.fs.AddFile("C:\\DIR.SAV", "old\r\n");
-    run.fs.HoldForWriting("C:\\DIR.SAV", c.holder);
+    run.fs.HoldForWriting("C:\\DIR.SAV", c.lock);
     EXPECT_EQ(run.Go(), 70);
     EXPECT_EQ(Reports(run.process.directOutput, false), Strings{"Permission denied at 00CB"});
     EXPECT_EQ(run.DirSav(), "old\r\n");
@@ -828,6 +866,51 @@ TEST(ProgramFrame, WarningsAfterANormalEndSayWhatWasSeenAndWhatToChange) {
        true,
        {lead + "no line was read: the list \"UPLOADS.LST\" is empty (or begins with Ctrl-Z), and so is DIR.SAV; if "
                "that is not meant, check the list's path on line 1 of BRNDL.CFG"}},
+      // A comma ends an entry: one left after the column, or before the
+      // letter, leaves the letter empty while the letter meant is not read.
+      {"a comma after the marker column",
+       "UPLOADS.LST\r\n32,\r\nU\r\n",
+       list,
+       false,
+       {lead + "a comma ends an entry, and line 2 of BRNDL.CFG ends with one after the marker column: the marker "
+               "letter became the empty rest of that line (no letter, so lines with either marker are left out), "
+               "and line 3, \"U\", was not read: take that comma away"}},
+      {"a comma before the marker letter",
+       "UPLOADS.LST\r\n32\r\n,U\r\n",
+       list,
+       false,
+       {lead + "a comma ends an entry, and the marker letter on line 3 of BRNDL.CFG ends at one before any letter "
+               "(no letter, so lines with either marker are left out); \"U\" after it was not read: take that comma "
+               "away"}},
+      {"two commas after the marker column",
+       "UPLOADS.LST\r\n32 , ,  u  \r\n",
+       list,
+       false,
+       {lead + "a comma ends an entry, and the marker letter on line 2 of BRNDL.CFG ends at one before any letter "
+               "(no letter, so lines with either marker are left out); \"u\" after it was not read: take that comma "
+               "away"}},
+      {"a comma alone on line 3, then text",
+       "UPLOADS.LST\r\n32\r\n,\r\nU\r\n",
+       list,
+       false,
+       {lead + "a comma ends an entry, and the marker letter on line 3 of BRNDL.CFG ends at one before any letter "
+               "(no letter, so lines with either marker are left out); line 4, \"U\", was not read: take that comma "
+               "away"}},
+      // Nothing after the letter is looked at: notes on a fourth line, an
+      // empty letter that no comma made, a quoted empty letter, a comma with
+      // nothing behind it.
+      {"notes on a fourth line", "UPLOADS.LST\r\n32\r\nB\r\nrun nightly, see the board's notes\r\n", list, false, {}},
+      {"an empty third line, notes on the fourth", "UPLOADS.LST\r\n32\r\n\r\nnotes\r\n", list, false, {}},
+      {"a quoted empty letter before a comma", "UPLOADS.LST\r\n32\r\n\"\",U\r\n", list, false, {}},
+      {"a comma after the marker column, nothing after it", "UPLOADS.LST\r\n32,\r\n  \r\n", list, false, {}},
+      {"a list with LF line ends",
+       Settings("32", "B"),
+       "ENTRY.ZIP\nOTHER.ZIP\n",
+       false,
+       {lead +
+        "UPLOADS.LST holds 2 lone LFs (an LF alone ends no line); the first is in line 1, which runs on over it. "
+        "Give the file CR LF line ends: " +
+        LineEndFix("UPLOADS.LST")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -838,6 +921,7 @@ TEST(ProgramFrame, WarningsAfterANormalEndSayWhatWasSeenAndWhatToChange) {
     std::string expected;
     for (const std::string& line : c.lines) expected += line + "\n";
     EXPECT_EQ(run.errorSink.sent, expected);
+    EXPECT_EQ(testing::ForeignWords(run.errorSink.sent, testing::kBuiltForWindows), Strings{});
   }
 }
 

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -279,6 +281,197 @@ TEST(TwoRunsInOneDirectory, ARunKilledWhileItWritesLeavesNoHoldBehind) {
   EXPECT_EQ(next.output, parts.alone.output);
   EXPECT_EQ(ReadFile(piped.dir / "DIR.SAV"), parts.dirSav);
   EXPECT_EQ(OwnLines(next.errors), std::vector<std::string>{}) << next.errors;
+}
+
+// A holder of DIR.SAV's lock other than a run: a shell command started in
+// the directory in a process group of its own, so that whatever it leaves
+// running (a child it handed the lock to) ends with the test.
+class Holder {
+ public:
+  Holder(const std::string& directory, const std::string& command) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setpgid(0, 0);
+      const int null = ::open("/dev/null", O_RDWR);
+      if (null < 0 || ::chdir(directory.c_str()) != 0) ::_exit(127);
+      for (int standard = 0; standard <= 2; ++standard) ::dup2(null, standard);
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    if (pid_ > 0) ::setpgid(pid_, pid_);
+  }
+  ~Holder() {
+    if (pid_ <= 0) return;
+    ::kill(-pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Whether the command has ended by itself within the bound, reaped.
+  bool Ended() {
+    return WaitUntil([&] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; });
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+// Whether the kernel's table of locks shows an flock on `path`, and whether a
+// descriptor's own table shows the flock it holds: where both do, the host
+// tells who holds DIR.SAV (both since Linux 4.1).
+bool ShowsFlockOn(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return false;
+  std::istringstream table(ReadFile("/proc/locks"));
+  const std::string inode = ":" + std::to_string(status.st_ino);
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream words(line);
+    std::string number, kind, mode, type, process, file;
+    words >> number >> kind >> mode >> type >> process >> file;
+    if (kind == "FLOCK" && file.ends_with(inode)) return true;
+  }
+  return false;
+}
+
+bool DescriptorsShowFlocks() {
+  const TempDir probe;
+  const int file = ::open((probe / "probe").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const bool locked = file >= 0 && ::flock(file, LOCK_EX) == 0;
+  const bool shown =
+      locked && ReadFile("/proc/self/fdinfo/" + std::to_string(file)).find(" FLOCK ") != std::string::npos;
+  if (file >= 0) ::close(file);
+  return shown;
+}
+
+bool CommandFound(const std::string& command) {
+  RunOptions options;
+  options.program = "/bin/sh";
+  options.arguments = {"-c", "command -v " + command};
+  const TempDir here;
+  return RunIn(here.path(), options).exitStatus == 0;
+}
+
+std::string WithProcess(std::string line, pid_t process) {
+  const std::size_t at = line.find("{pid}");
+  if (at != std::string::npos) line.replace(at, 5, std::to_string(process));
+  return line;
+}
+
+// Who holds DIR.SAV's lock, and what a run started meanwhile does: refused
+// with 70, DIR.SAV as it was, and one line that names the holder as it is
+// (the process only while it holds the lock), or, where the lock is the
+// run's own (`flock DIR.SAV brindlewheat`), a run as any other.
+TEST(LockHolders, TheRefusalNamesWhoHoldsDirSavAndAHandedLockIsTheRunsOwn) {
+  if (!DescriptorsShowFlocks()) GTEST_SKIP() << "this kernel shows no descriptor's flock";
+  if (!CommandFound("flock")) GTEST_SKIP() << "no flock (util-linux) to hold a lock with";
+  const std::string rest = ": wait for it to end, or stop it, then run again; DIR.SAV is left as it was";
+  const std::string old = "old\r\n";
+  const TwoParts parts;
+  ASSERT_EQ(parts.alone.exitStatus, 0) << parts.alone.output;
+
+  struct Case {
+    const char* what;
+    std::string command;  // run in the directory; it holds the lock within the bound
+    bool handsOn;         // the command ends, its child keeps the lock; it wrote the child's id to holder.pid
+    bool linked;          // DIR.SAV is a link to other/TARGET.SAV, which the command locks
+    std::string line;     // {pid}: the process that holds the lock; {target}: the file DIR.SAV links to
+  };
+  const Case cases[] = {
+      {"flock DIR.SAV sleep", "exec flock DIR.SAV sleep 60", false, false,
+       "brindlewheat: flock (process {pid}) holds DIR.SAV in this directory under a lock" + rest},
+      {"a reader's lock, flock -s", "exec flock -s DIR.SAV sleep 60", false, false,
+       "brindlewheat: flock (process {pid}) holds DIR.SAV in this directory under a lock while it reads it" + rest},
+      {"a lock handed to a child by a holder that ended", "exec 9>>DIR.SAV; flock 9; sleep 60 & echo $! >holder.pid",
+       true, false, "brindlewheat: sleep (process {pid}) holds DIR.SAV in this directory under a lock" + rest},
+      {"DIR.SAV a link into another directory", "exec flock other/TARGET.SAV sleep 60", false, true,
+       "brindlewheat: flock (process {pid}) holds {target}, the file DIR.SAV links to, under a lock" + rest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir / "BRNDL.CFG", kSettings);
+    WriteFile(dir / "UPLOADS.LST", parts.list);
+    std::string locked = dir / "DIR.SAV";
+    if (c.linked) {
+      std::filesystem::create_directory(dir / "other");
+      WriteFile(dir / "other/TARGET.SAV", old);
+      std::filesystem::create_symlink("other/TARGET.SAV", dir / "DIR.SAV");
+      locked = std::filesystem::canonical(dir / "other/TARGET.SAV").string();
+    } else {
+      WriteFile(dir / "DIR.SAV", old);
+    }
+    Holder holder(dir.path(), c.command);
+    pid_t holding = holder.pid();
+    if (c.handsOn) {
+      ASSERT_TRUE(holder.Ended()) << "the shell that took the lock has ended";
+      holding = static_cast<pid_t>(std::stol("0" + ReadFile(dir / "holder.pid")));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return ShowsFlockOn(locked); })) << "the lock is taken";
+
+    const RunResult refused = RunIn(dir.path());
+    EXPECT_EQ(refused.exitStatus, 70) << refused.output;
+    std::string line = WithProcess(c.line, holding);
+    if (const std::size_t at = line.find("{target}"); at != std::string::npos) line.replace(at, 8, locked);
+    EXPECT_EQ(OwnLines(refused.errors), std::vector<std::string>{line});
+    EXPECT_EQ(ReadFile(locked), old) << "neither cut nor written";
+  }
+
+  // The run started by `flock DIR.SAV brindlewheat` holds the lock on the
+  // descriptor that flock hands it: it is its own, and the run is as any.
+  TempDir own;
+  WriteFile(own / "BRNDL.CFG", kSettings);
+  WriteFile(own / "UPLOADS.LST", parts.list);
+  WriteFile(own / "DIR.SAV", old);
+  RunOptions underFlock;
+  underFlock.program = "/bin/sh";
+  underFlock.arguments = {"-c", "exec flock DIR.SAV \"$0\"", ProgramPath()};
+  const RunResult guarded = RunIn(own.path(), underFlock);
+  EXPECT_EQ(guarded.exitStatus, 0) << guarded.errors;
+  EXPECT_EQ(guarded.output, parts.alone.output);
+  EXPECT_EQ(ReadFile(own / "DIR.SAV"), parts.dirSav) << "what a run alone writes";
+  EXPECT_EQ(OwnLines(guarded.errors), std::vector<std::string>{}) << guarded.errors;
+}
+
+// Another run, and two runs handed the same lock (here by the test, which
+// holds it on a descriptor that its children inherit, as flock's child
+// would): the lock keeps neither of them out, and the one that comes second
+// is refused as by another run, with the first one's process.
+TEST(LockHolders, TwoRunsHandedOneLockAreKeptApartAndTheSecondNamesTheFirst) {
+  if (!DescriptorsShowFlocks()) GTEST_SKIP() << "this kernel shows no descriptor's flock";
+  const TwoParts parts;
+  ASSERT_EQ(parts.alone.exitStatus, 0) << parts.alone.output;
+  const std::string line =
+      "brindlewheat: another run is writing DIR.SAV in this directory (process {pid}): wait for "
+      "it to end, or stop it, then run again; DIR.SAV is left as it was";
+  for (const bool handed : {false, true}) {
+    SCOPED_TRACE(handed ? "both handed the lock" : "neither handed a lock");
+    PipedList piped;
+    int lock = -1;
+    if (handed) {
+      lock = ::open((piped.dir / "DIR.SAV").c_str(), O_WRONLY | O_CREAT, 0600);  // inherited by the runs
+      ASSERT_GE(lock, 0);
+      ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    }
+    ASSERT_TRUE(piped.Send(parts.first));
+    StartedRun first(piped.dir.path());
+    const std::string written = parts.dirSav.substr(0, parts.firstBlocks);
+    ASSERT_TRUE(WaitUntil([&] { return piped.Unread() == 0 && ReadFile(piped.dir / "DIR.SAV") == written; }));
+
+    StartedRun secondRun(piped.dir.path());
+    const RunResult second = secondRun.Wait();
+    EXPECT_EQ(second.exitStatus, 70) << second.output;
+    EXPECT_EQ(OwnLines(second.errors), std::vector<std::string>{WithProcess(line, first.pid())});
+    EXPECT_EQ(ReadFile(piped.dir / "DIR.SAV"), written) << "neither cut nor written by the second run";
+
+    ASSERT_TRUE(piped.Send(parts.rest));
+    piped.End();
+    const RunResult done = first.Wait();
+    EXPECT_EQ(done.exitStatus, 0) << done.errors;
+    EXPECT_EQ(ReadFile(piped.dir / "DIR.SAV"), parts.dirSav);
+    if (lock >= 0) ::close(lock);
+  }
 }
 
 }  // namespace

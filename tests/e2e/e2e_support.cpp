@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 namespace bw::e2e {
 
@@ -23,6 +24,15 @@ std::string ProgramPath() {
 std::string SourcePath() {
   if (const char* path = std::getenv("BRINDLEWHEAT_SOURCE")) return path;
   return BRINDLEWHEAT_SOURCE_TREE;
+}
+
+bool ProgramIsForWindows() {
+#ifdef _WIN32
+  return true;
+#else
+  const char* host = std::getenv("BRINDLEWHEAT_PROGRAM_HOST");
+  return host != nullptr && std::string_view(host) == "windows";
+#endif
 }
 
 TempDir::~TempDir() {

@@ -10,6 +10,10 @@ namespace bw::e2e {
 std::string ProgramPath();
 /// The source tree, from BRINDLEWHEAT_SOURCE.
 std::string SourcePath();
+/// Whether the program under test is the Windows build, run under wine
+/// (BRINDLEWHEAT_PROGRAM_HOST=windows, which tools/run-windows-tests sets):
+/// its lines for people name Windows' tools.
+bool ProgramIsForWindows();
 
 /// A fresh directory under the system's temporary directory, removed with
 /// everything in it when the object goes.

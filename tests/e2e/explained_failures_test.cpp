@@ -16,6 +16,7 @@
 
 #include "e2e/e2e_support.h"
 #include "e2e/run_outcome.h"
+#include "support/foreign_words.h"
 
 namespace bw::e2e {
 namespace {
@@ -53,6 +54,20 @@ std::vector<std::string> OwnLines(const std::string& errors) {
     if (line.starts_with(kLead)) own.push_back(line);
   }
   return own;
+}
+
+// The words of the command that gives `name` CR LF line ends, as the program's
+// host names it: the Linux tools, or the PowerShell line of the Windows build.
+std::string LineEndFixOf(const std::string& name) {
+  if (ProgramIsForWindows()) return "(Resolve-Path '" + name + "')";
+  return "unix2dos " + name + ", or sed -i 's/$/\\r/' " + name;
+}
+
+// None of the program's lines names the other host's tools.
+void ExpectOnlyTheHostsWords(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    EXPECT_EQ(testing::ForeignWords(line, ProgramIsForWindows()), std::vector<std::string>{}) << line;
+  }
 }
 
 // Every byte of the program's lines is printable ASCII: nothing from a file
@@ -102,7 +117,7 @@ std::vector<ExplainedFailure> Failures() {
       {"only BRNDL.CFG with a blank", [](const TempDir& dir) { WriteFile(dir / "BRNDL.CFG ", Settings("A.LST")); }, 53,
        "\"BRNDL.CFG \"", "rename"},
       {"BRNDL.CFG with LF line ends", withList("UPLOADS.LST\n32\nB\n"), 62, "line 1 of BRNDL.CFG",
-       "unix2dos BRNDL.CFG"},
+       LineEndFixOf("BRNDL.CFG")},
       {"BRNDL.CFG's line 2 ended by LF alone", withList("UPLOADS.LST\r\n32\nB\n"), 62, "line 2 of BRNDL.CFG",
        "entry 2 (the marker column) ran on"},
       {"BRNDL.CFG with two entries", withList("UPLOADS.LST\r\n32\r\n"), 62, "BRNDL.CFG", "entry 3"},
@@ -134,7 +149,21 @@ std::vector<ExplainedFailure> Failures() {
          WriteFile(dir / "BRNDL.CFG", Settings("UPLOADS.LST"));
          WriteFile(dir / "UPLOADS.LST", "ONE.ZIP\r\nTWO.ZIP\r\n" + std::string(40000, 'q') + "\r\n" + list);
        },
-       5, "line 3", "LF line ends"},
+       5, "line 3", "at most 32,766 bytes; this one begins at byte offset 18 of UPLOADS.LST"},
+      {"a line without any line end",
+       [](const TempDir& dir) {
+         WriteFile(dir / "BRNDL.CFG", Settings("UPLOADS.LST"));
+         WriteFile(dir / "UPLOADS.LST", "ok\r\n" + std::string(10, ' ') + std::string(5000000, 'x'));
+       },
+       5, "line 2", "at most 32,766 bytes; this one begins at byte offset 4 of UPLOADS.LST"},
+      {"a list with LF line ends",
+       [list](const TempDir& dir) {
+         WriteFile(dir / "BRNDL.CFG", Settings("UPLOADS.LST"));
+         std::string lines;
+         while (lines.size() <= 40000) lines += "ENTRY.ZIP  100 a file\n";
+         WriteFile(dir / "UPLOADS.LST", lines);
+       },
+       5, "it has LF line ends, which read as one line; give it CR LF line ends: ", LineEndFixOf("UPLOADS.LST")},
       {"a marker column of 0", withList(Settings("UPLOADS.LST", "0")), 5, "BRNDL.CFG", "11 to 32,767"},
       {"a marker column of a million", withList(Settings("UPLOADS.LST", "1e6")), 6, "BRNDL.CFG", "11 to 32,767"},
       {"a type mark that does not fit", withList(Settings("UPLOADS.LST", "32.5%")), 13, "\"32.5%\"", "-32,768"},
@@ -181,6 +210,7 @@ TEST(ExplainedFailure, StandardErrorSaysWhatFailedAndTheReportStays) {
     EXPECT_TRUE(AllPrintable(own)) << result.errors;
     EXPECT_NE(result.errors.find(c.file), std::string::npos) << result.errors;
     EXPECT_NE(result.errors.find(c.keyWord), std::string::npos) << result.errors;
+    ExpectOnlyTheHostsWords(own);
   }
 }
 
@@ -232,8 +262,11 @@ TEST(LineFeedWarning, ComesAfterAGoodRunWithTheCountTheFirstLineAndTheFix) {
       {"the list with LF line ends",
        Settings("UPLOADS.LST"),
        allLf,
-       {"UPLOADS.LST", "35 lone LFs", "line 1", "unix2dos UPLOADS.LST"}},
-      {"one LF among CR LFs", Settings("UPLOADS.LST"), oneLf, {"UPLOADS.LST", "1 lone LF (", "line 5", "sed -i"}},
+       {"UPLOADS.LST", "35 lone LFs", "line 1", LineEndFixOf("UPLOADS.LST")}},
+      {"one LF among CR LFs",
+       Settings("UPLOADS.LST"),
+       oneLf,
+       {"UPLOADS.LST", "1 lone LF (", "line 5", LineEndFixOf("UPLOADS.LST")}},
       {"an entry appended with echo",
        Settings("UPLOADS.LST"),
        list + "LATE.ZIP  100 appended\n",
@@ -243,7 +276,7 @@ TEST(LineFeedWarning, ComesAfterAGoodRunWithTheCountTheFirstLineAndTheFix) {
       {"a list named DOWNFILE.LST",
        Settings("DOWNFILE.LST"),
        oneLf,
-       {"warning: DOWNFILE.LST holds 1 lone LF (", "unix2dos DOWNFILE.LST, or sed -i 's/$/\\r/' DOWNFILE.LST"},
+       {"warning: DOWNFILE.LST holds 1 lone LF (", LineEndFixOf("DOWNFILE.LST")},
        "DOWNFILE.LST"},
   };
   for (const Warned& c : cases) {
@@ -258,6 +291,7 @@ TEST(LineFeedWarning, ComesAfterAGoodRunWithTheCountTheFirstLineAndTheFix) {
     ASSERT_EQ(own.size(), 1u) << result.errors;
     EXPECT_TRUE(own[0].starts_with(kLead + "warning: ")) << own[0];
     for (const std::string& part : c.shown) EXPECT_NE(own[0].find(part), std::string::npos) << part << " in " << own[0];
+    ExpectOnlyTheHostsWords(own);
   }
 }
 
@@ -283,7 +317,9 @@ TEST(CommandLine, HelpAndVersionTouchNothing) {
       {{"--help"}, "Usage: brindlewheat"},       {{"-h"}, "Usage: brindlewheat"},
       {{"--version"}, "brindlewheat "},          {{"-V"}, "brindlewheat "},
       {{"x", "--help"}, "Usage: brindlewheat"},  {{"/?"}, "Usage: brindlewheat"},
-      {{"-n", "--help"}, "Usage: brindlewheat"},
+      {{"-n", "--help"}, "Usage: brindlewheat"}, {{"/h"}, "Usage: brindlewheat"},
+      {{"/H"}, "Usage: brindlewheat"},           {{"/help"}, "Usage: brindlewheat"},
+      {{"/HELP"}, "Usage: brindlewheat"},
   };
   for (const bool withFiles : {false, true}) {
     for (const OptionRun& run : runs) {
@@ -299,6 +335,7 @@ TEST(CommandLine, HelpAndVersionTouchNothing) {
       EXPECT_TRUE(result.output.starts_with(run.shown)) << result.output;
       EXPECT_EQ(OwnLines(result.errors), std::vector<std::string>{});
       EXPECT_EQ(Contents(dir.path()), before);
+      ExpectOnlyTheHostsWords(Lines(result.output));
     }
   }
 }
@@ -307,8 +344,9 @@ TEST(CommandLine, HelpAndVersionTouchNothing) {
 // nothing is read, created or drawn, standard output stays empty, one line on
 // standard error names it, and the status is 2.
 TEST(CommandLine, AnUnknownOptionTouchesNothing) {
-  const OptionRun runs[] = {
-      {{"-n"}, "-n"}, {{"--dry-run"}, "--dry-run"}, {{"1", "-x"}, "-x"}, {{"-V", "-q"}, "-q"}, {{"-n", "--"}, "-n"}};
+  const OptionRun runs[] = {{{"-n"}, "-n"},       {{"--dry-run"}, "--dry-run"}, {{"1", "-x"}, "-x"},
+                            {{"-V", "-q"}, "-q"}, {{"-n", "--"}, "-n"},         {{"/n"}, "/n"},
+                            {{"/Q"}, "/Q"},       {{"x", "/n", "-q"}, "/n"}};
   for (const bool withFiles : {false, true}) {
     for (const OptionRun& run : runs) {
       SCOPED_TRACE(run.shown + (withFiles ? " beside BRNDL.CFG" : " in an empty directory"));
@@ -341,14 +379,14 @@ TEST(CommandLine, PlainArgumentsAreIgnoredWithOneLine) {
     WriteFile(*dir / "UPLOADS.LST", Example("UPLOADS.LST"));
   }
   const RunResult without = RunIn(plain.path());
-  const RunResult with =
-      RunIn(given.path(), {.program = {}, .arguments = {"UPLOADS.LST", "-", "--", "-v"}, .inChild = {}});
+  const RunResult with = RunIn(
+      given.path(), {.program = {}, .arguments = {"UPLOADS.LST", "/UPLOADS.LST", "-", "--", "-v"}, .inChild = {}});
   EXPECT_EQ(with.exitStatus, without.exitStatus);
   EXPECT_EQ(with.output, without.output);
   EXPECT_EQ(ReadFile(given / "DIR.SAV"), ReadFile(plain / "DIR.SAV"));
   const std::vector<std::string> own = OwnLines(with.errors);
   ASSERT_EQ(own.size(), 1u) << with.errors;
-  EXPECT_NE(own[0].find("3 arguments ignored"), std::string::npos) << own[0];
+  EXPECT_NE(own[0].find("4 arguments ignored"), std::string::npos) << own[0];
 }
 
 // The command that --help gives for the two counts, run on what a real run
@@ -407,6 +445,10 @@ TEST(SettingsWarning, ComesAfterANormalEndWithWhatToChange) {
        "inside the 10 blanks"},
       {"an action of a word", "UPLOADS.LST\r\n32\r\nUploaded\r\n", list, "reads \"UPLOADED\""},
       {"an empty list", "UPLOADS.LST\r\n32\r\nU\r\n", "", "no line was read"},
+      {"a comma after the marker column", "UPLOADS.LST\r\n32,\r\nU\r\n", list,
+       "line 3, \"U\", was not read: take that comma away"},
+      {"a comma before the marker letter", "UPLOADS.LST\r\n32\r\n,U\r\n", list,
+       "\"U\" after it was not read: take that comma away"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -421,6 +463,25 @@ TEST(SettingsWarning, ComesAfterANormalEndWithWhatToChange) {
     EXPECT_TRUE(own[0].starts_with(kLead + "warning: ")) << own[0];
     EXPECT_NE(own[0].find(c.shown), std::string::npos) << own[0];
     EXPECT_TRUE(AllPrintable(own));
+    ExpectOnlyTheHostsWords(own);
+  }
+}
+
+// Settings that the warnings leave alone: an ordinary BRNDL.CFG, one with a
+// line of notes after the letter (cron would mail a warning every night), and
+// the letter given on line 2 after a comma.
+TEST(SettingsWarning, NoneForSettingsThatSelectAsWritten) {
+  for (const std::string& settings :
+       {Example("BRNDL.CFG"), Example("BRNDL.CFG") + "notes: run nightly, 32 is right\r\n",
+        std::string("UPLOADS.LST\r\n32,U\r\n")}) {
+    SCOPED_TRACE(settings);
+    TempDir dir;
+    WriteFile(dir / "BRNDL.CFG", settings);
+    WriteFile(dir / "UPLOADS.LST", Example("UPLOADS.LST"));
+    const RunResult result = RunIn(dir.path());
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(OwnLines(result.errors), std::vector<std::string>{});
+    EXPECT_EQ(ReadFile(dir / "DIR.SAV"), Example("DIR.SAV.expected"));
   }
 }
 

@@ -404,6 +404,15 @@ std::int64_t HolderToldHere(pid_t holder) {
 #endif
 }
 
+// The holders the note of a held file names where the host tells it: the
+// process `holder`, a fork of this test (so its command and executable).
+std::vector<LockHolder> HoldersToldHere(pid_t holder) {
+  if (HolderToldHere(holder) == 0) return {};
+  std::string command = HostContent("/proc/self/comm");
+  while (!command.empty() && command.back() == '\n') command.pop_back();
+  return {{holder, command, true}};
+}
+
 // A file opened for writing keeps a second writer out until it is closed: the
 // second opening, of the file as it is or created over, is refused as held by
 // another writer, names the process that holds it where the kernel's table of
@@ -425,7 +434,9 @@ TEST_F(HostFileSystemTest, AFileBeingWrittenKeepsASecondWriterOut) {
     const HostFailureNote note = second->LastFailure();
     EXPECT_TRUE(note.heldByAnotherWriter);
     EXPECT_TRUE(note.hostPath.ends_with("DIR.SAV")) << note.hostPath;
-    EXPECT_EQ(note.holderProcess, HolderToldHere(::getpid())) << "this process holds it";
+    EXPECT_EQ(note.lock.holders, HoldersToldHere(::getpid())) << "this process holds it";
+    EXPECT_FALSE(note.lock.shared);
+    EXPECT_EQ(note.lock.lockedPath, "") << "no link";
   }
   const OpenResult reader = second->OpenExisting(Here("DIR.SAV"), OpenAccess::kRead);
   EXPECT_EQ(reader.failure, FileFailure::kNone) << "a reader is let in";
@@ -471,7 +482,7 @@ TEST_F(HostFileSystemTest, AHoldOfAnotherProcessNamesItAndGoesWhenItIsKilled) {
   ASSERT_EQ(said, 'y') << "the holder could not open the file";
 
   EXPECT_EQ(host_->OpenExisting(path, OpenAccess::kWrite).failure, FileFailure::kLocked);
-  EXPECT_EQ(host_->LastFailure().holderProcess, HolderToldHere(holder));
+  EXPECT_EQ(host_->LastFailure().lock.holders, HoldersToldHere(holder));
   ASSERT_EQ(::kill(holder, SIGKILL), 0);
   ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
   reaper.pid = 0;

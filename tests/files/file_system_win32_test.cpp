@@ -174,7 +174,7 @@ TEST_F(Win32FileSystemTest, AFileBeingWrittenIsSharedWithReadersOnly) {
                                      : other->OpenExisting(Canonical("shared.txt"), OpenAccess::kWrite);
     EXPECT_EQ(second.failure, FileFailure::kLocked) << "a second writer";
     EXPECT_TRUE(other->LastFailure().heldByAnotherWriter);
-    EXPECT_EQ(other->LastFailure().holderProcess, 0) << "Windows does not tell who holds it";
+    EXPECT_TRUE(other->LastFailure().lock.holders.empty()) << "Windows does not tell who holds it";
     if (second.failure == FileFailure::kNone) other->Close(second.handle);
   }
   EXPECT_EQ(HostContent(top_ / "SHARED.TXT"), "old") << "neither cut nor written";

@@ -194,15 +194,5 @@ TEST(HostPathTableTest, PathsOfTheSettingsLandOnTheseHostFiles) {
   }
 }
 
-// The command in the hint runs as shown, whatever the names hold.
-TEST(EightThreeNameHint, GivesALinkCommandWithTheNamesAsShellWords) {
-  using platform::EightThreeNameHint;
-  EXPECT_EQ(EightThreeNameHint("uploads.list", "UPLOADS.LIS"),
-            "give it that name with a link beside it: ln -s uploads.list UPLOADS.LIS");
-  EXPECT_EQ(EightThreeNameHint("uploads list", "UPLOADS .LIS"),
-            "give it that name with a link beside it: ln -s 'uploads list' 'UPLOADS .LIS'");
-  EXPECT_EQ(EightThreeNameHint("it's", "IT'S"), "give it that name with a link beside it: ln -s 'it'\\''s' 'IT'\\''S'");
-}
-
 }  // namespace
 }  // namespace bw

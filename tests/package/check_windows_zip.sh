@@ -120,7 +120,8 @@ grep -q "brindlewheat $version" "$here/manual.txt" || problem "manual.txt does n
 # The text is justified: the words may stand apart by more than a blank, or
 # on two lines.
 tr -s ' \r\n' ' ' <"$here/manual.txt" | grep -q 'examples, beside' || problem "manual.txt does not say where the example is in the zip"
-for word in BRNDL.CFG Notepad cmd PowerShell %ERRORLEVEL% "$version"; do
+for word in BRNDL.CFG Notepad cmd PowerShell %ERRORLEVEL% "$version" "fc /b DIR.SAV DIR.SAV.expected" \
+  '"FC: no differences encountered"'; do
   grep -qF -- "$word" "$here/README.txt" || problem "README.txt does not mention $word"
 done
 tr -d '\r' <"$here/LICENSE.txt" | cmp -s - "$source_dir/LICENSE" || problem "LICENSE.txt is not LICENSE"
@@ -155,6 +156,8 @@ status=0
 (cd "$run" && python3 "$source_dir/tools/wine-retry" "$wine" ../brindlewheat.exe </dev/null >"$work/output" 2>"$work/errors") ||
   status=$?
 [ "$status" = 0 ] || problem "the example ended with status $status; standard error: $(cat "$work/errors")"
+# README.txt checks the example with fc /b, which under wine is a stub that
+# compares nothing: the bytes are compared here instead.
 cmp "$run/DIR.SAV" "$source_dir/examples/DIR.SAV.expected" || problem "the example's DIR.SAV differs from examples/DIR.SAV.expected"
 cmp -s "$run/UPLOADS.LST" "$source_dir/examples/UPLOADS.LST" || problem "the run changed the example's list"
 tail -c 200 "$work/output" | grep -q 'lines read and' || problem "the example's standard output ends without its summary"

@@ -133,6 +133,30 @@ TEST(LoadSettings, MissingOrRefusedSettingsFile) {
   }
 }
 
+// The note of an empty letter that a comma made is taken from the bytes the
+// block already holds: the settings come out as without it, and no byte past
+// the third entry is asked of the host, which could wait or fail there (a
+// block of 18 bytes ends right behind "32," and its line end).
+TEST(LoadSettings, ACommaNoteReadsNothingAfterTheThirdEntry) {
+  const std::string content = "UPLOADS.LST\r\n32,\r\nU\r\n";
+  for (const bool shortBlocks : {false, true}) {
+    SCOPED_TRACE(shortBlocks ? "blocks of 18 bytes" : "one block");
+    MemoryFiles fresh;
+    fresh.fs.AddFile("C:\\BRNDL.CFG", content);
+    if (shortBlocks) fresh.fs.LimitReadSizes("C:\\BRNDL.CFG", {18});
+    const Settings settings = LoadSettings(fresh.files);
+    EXPECT_EQ(settings.markerColumn, 32.0f);
+    EXPECT_EQ(settings.action, "");
+    EXPECT_EQ(fresh.fs.Activity("C:\\BRNDL.CFG").readSizes.size(), 1u);
+    EXPECT_EQ(settings.commaNote.has_value(), !shortBlocks);
+    if (!settings.commaNote) continue;
+    EXPECT_EQ(settings.commaNote->commaLine, 2u);
+    EXPECT_TRUE(settings.commaNote->endedColumn);
+    EXPECT_EQ(settings.commaNote->unreadLine, 3u);
+    EXPECT_EQ(settings.commaNote->unread, "U");
+  }
+}
+
 TEST(LoadSettings, FindsTheSettingsFileInTheCurrentDirectory) {
   MemoryFiles fresh;
   fresh.fs.SetCurrentDirectory('C', "\\BBS");

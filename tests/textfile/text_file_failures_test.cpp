@@ -195,8 +195,12 @@ TEST(TextFileFailuresTest, RefusedOpeningsChangeNothing) {
 // holder for the line that explains it, a reader is still let in, and once
 // the hold is gone the file opens for writing as ever.
 TEST(TextFileFailuresTest, AFileHeldByAnotherWriterIsRefusedWithItsHolder) {
-  for (const std::int64_t holder : {std::int64_t{4242}, std::int64_t{0}}) {
-    SCOPED_TRACE(holder);
+  LockNote told;
+  told.holders = {{2611, "flock", false}, {4242, "brindlewheat", true}};
+  told.shared = true;
+  told.lockedPath = "/srv/other/DIR.SAV";
+  for (const LockNote& holder : {told, LockNote{}}) {
+    SCOPED_TRACE(holder.holders.size());
     MemoryFiles fresh;
     fresh.fs.AddFile(kSave, kOldSave);
     fresh.fs.HoldForWriting(kSave, holder);
@@ -210,7 +214,9 @@ TEST(TextFileFailuresTest, AFileHeldByAnotherWriterIsRefusedWithItsHolder) {
     EXPECT_EQ(CodeNumber(refused.code), 70);
     ASSERT_NE(refused.detail, nullptr);
     EXPECT_TRUE(refused.detail->heldByAnotherWriter);
-    EXPECT_EQ(refused.detail->holderProcess, holder);
+    EXPECT_EQ(refused.detail->lock.holders, holder.holders);
+    EXPECT_EQ(refused.detail->lock.shared, holder.shared);
+    EXPECT_EQ(refused.detail->lock.lockedPath, holder.lockedPath);
     EXPECT_EQ(refused.detail->fileName, kSave);
     EXPECT_TRUE(fresh.files.WrittenNotes().empty()) << "nothing was opened for writing";
     fresh.files.OpenForReading("DIR.SAV", kListNumber);
