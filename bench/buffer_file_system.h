@@ -51,6 +51,9 @@ class BufferFileSystem final : public platform::FileSystem {
   std::optional<platform::FileIdentity> Identity(platform::FileHandle file) override {
     return platform::FileIdentity{1, static_cast<std::uint64_t>(file)};
   }
+  // The identity is taken from the handle only: no standard stream of a
+  // benchmark writes into one of its buffers, so a path is never asked after.
+  std::optional<platform::FileIdentity> IdentityAt(std::string_view) override { return std::nullopt; }
 
  private:
   struct Handle {
