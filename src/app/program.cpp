@@ -11,6 +11,7 @@
 #include "app/failure_lines.h"
 #include "app/fatal_report.h"
 #include "core/call_site.h"
+#include "core/error_lead.h"
 #include "core/file_identity.h"
 #include "core/printable.h"
 #include "core/run_error.h"
@@ -32,7 +33,6 @@ constexpr int kSignalStatusBase = 128;
 constexpr int kRowBelowSummary = 16;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
-constexpr std::string_view kInternalErrorLead = "brindlewheat: internal error: ";
 
 class Frame {
  public:
@@ -188,7 +188,7 @@ class Frame {
   // One line for people, not for scripts: standard output (the report's
   // place) stays as a failure-free run would leave it.
   void WriteInternalError(std::string_view what) {
-    std::string line(kInternalErrorLead);
+    std::string line = std::string(kErrorLead) + "internal error: ";
     for (const char byte : what) line += byte == '\n' || byte == '\r' ? ' ' : byte;
     line += '\n';
     parts_.standardError.Write(line.data(), line.size());
