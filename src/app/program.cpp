@@ -13,6 +13,7 @@
 #include "core/call_site.h"
 #include "core/error_lead.h"
 #include "core/file_identity.h"
+#include "core/host_words.h"
 #include "core/printable.h"
 #include "core/run_error.h"
 #include "core/termination.h"
@@ -114,7 +115,7 @@ class Frame {
   std::string RunFileLine(const Stream& stream) const {
     return std::string(kErrorLead) + stream.name + " is " + Printable(stream.runFile) +
            " itself: nothing was written to it; send " + stream.name + " elsewhere, for example " +
-           platform::NullDeviceRedirection(stream.descriptor);
+           NullDeviceRedirection(stream.descriptor);
   }
 
   void EndProgram() {
