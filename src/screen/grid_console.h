@@ -25,7 +25,8 @@ namespace bw {
 /// The status screen's two fields have operations of their own that write
 /// their cells once, each the same as the general sequence of calls it
 /// names, with a fast path where no rule can differ (tests/screen and the
-/// fused_fields fuzz target compare both with the reference console).
+/// reference_console fuzz target compare both with the reference console,
+/// the fused_fields fuzz target with the separate calls).
 class GridConsole final : public Console {
  public:
   /// The cells of a status field made ready once: the text, then the rest

@@ -21,7 +21,8 @@ namespace bw {
 /// The status screen's two fields have operations of their own, each the
 /// same as the general sequence of calls it names, byte for byte, with a fast
 /// path where it writes into the room the sink lends (tests/screen and the
-/// fused_fields fuzz target compare both with the reference console).
+/// reference_console fuzz target compare both with the reference console,
+/// the fused_fields fuzz target with the separate calls).
 class StreamConsole final : public Console {
  public:
   /// The texts of a status field made ready once: its blanks, the text shown
