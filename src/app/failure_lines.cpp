@@ -7,6 +7,7 @@
 #include "files/file_system.h"
 #include "run/marker_column.h"
 #include "run/stripping_rule.h"
+#include "textfile/canonical_path.h"
 
 namespace bw {
 namespace {
@@ -55,18 +56,8 @@ std::string CutNameHint(std::string_view typed) {
     if (end == std::string_view::npos) end = typed.size();
     std::string_view part = typed.substr(start, end - start);
     if (part.size() >= 2 && part[1] == ':') part.remove_prefix(2);
-    const std::size_t dot = part.find('.');
-    const std::size_t name = dot == std::string_view::npos ? part.size() : dot;
-    const std::size_t extension = dot == std::string_view::npos ? 0 : part.size() - dot - 1;
-    if (part != "." && part != ".." && (name > 8 || extension > 3)) {
-      std::string cut;
-      for (const char byte : part) cut += byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
-      if (dot == std::string_view::npos) {
-        cut.insert(8, 1, '.');
-        cut.resize(12 < cut.size() ? 12 : cut.size());
-      } else {
-        cut.resize(dot + 4 < cut.size() ? dot + 4 : cut.size());
-      }
+    if (part != "." && part != ".." && !IsEightThreeName(part)) {
+      const std::string cut = EightThreeCut(part);
       return Quoted(part) + " became " + Quoted(cut) +
              " (names are cut to 8.3): " + EightThreeNameHint(Printable(part), Printable(cut));
     }

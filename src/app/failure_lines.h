@@ -4,15 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "core/error_lead.h"
 #include "core/run_error.h"
 #include "run/pass_sightings.h"
 #include "run/stripping_pass.h"
 #include "textfile/text_files.h"
 
 namespace bw {
-
-/// Every line the program writes to standard error begins with this.
-inline constexpr const char* kErrorLead = "brindlewheat: ";
 
 /// What the end of a run knew when it explained a failure.
 struct FailureContext {

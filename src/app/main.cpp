@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "core/error_lead.h"
 #include "core/host_events.h"
 #include "display/display.h"
 #include "display/frame_pacer.h"
@@ -50,7 +51,7 @@ int Answer(const std::string& text, const char* what) {
   standardOutput->Flush();
   const std::string lost = standardOutput->WhyLost();
   if (lost.empty()) return 0;
-  WriteErrorLine(std::string("brindlewheat: standard output could not be written: ") + lost + "; " + what +
+  WriteErrorLine(std::string(bw::kErrorLead) + "standard output could not be written: " + lost + "; " + what +
                  " was lost");
   return 1;
 }
@@ -60,7 +61,7 @@ int Answer(const std::string& text, const char* what) {
 int main(int argc, char** argv) {
   const std::string missing = bw::platform::ProvideMissingStandardStreams();
   if (!missing.empty()) {
-    WriteErrorLine("brindlewheat: " + missing + "; nothing was read or written");
+    WriteErrorLine(std::string(bw::kErrorLead) + missing + "; nothing was read or written");
     // No report has this status; nothing was opened, so there is nothing to end.
     return 1;
   }

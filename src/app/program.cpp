@@ -11,7 +11,9 @@
 #include "app/failure_lines.h"
 #include "app/fatal_report.h"
 #include "core/call_site.h"
+#include "core/error_lead.h"
 #include "core/file_identity.h"
+#include "core/host_words.h"
 #include "core/printable.h"
 #include "core/run_error.h"
 #include "core/termination.h"
@@ -32,7 +34,6 @@ constexpr int kSignalStatusBase = 128;
 constexpr int kRowBelowSummary = 16;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
-constexpr std::string_view kInternalErrorLead = "brindlewheat: internal error: ";
 
 class Frame {
  public:
@@ -114,7 +115,7 @@ class Frame {
   std::string RunFileLine(const Stream& stream) const {
     return std::string(kErrorLead) + stream.name + " is " + Printable(stream.runFile) +
            " itself: nothing was written to it; send " + stream.name + " elsewhere, for example " +
-           platform::NullDeviceRedirection(stream.descriptor);
+           NullDeviceRedirection(stream.descriptor);
   }
 
   void EndProgram() {
@@ -188,7 +189,7 @@ class Frame {
   // One line for people, not for scripts: standard output (the report's
   // place) stays as a failure-free run would leave it.
   void WriteInternalError(std::string_view what) {
-    std::string line(kInternalErrorLead);
+    std::string line = std::string(kErrorLead) + "internal error: ";
     for (const char byte : what) line += byte == '\n' || byte == '\r' ? ' ' : byte;
     line += '\n';
     parts_.standardError.Write(line.data(), line.size());

@@ -139,8 +139,4 @@ class FileSystem {
 /// The file system of the host the program runs on.
 std::unique_ptr<FileSystem> MakeHostFileSystem();
 
-/// How a person sends a standard stream to the host's null device, as a
-/// shell's redirection of `descriptor` (1 or 2) reads: ">/dev/null", "2>NUL".
-std::string NullDeviceRedirection(int descriptor);
-
 }  // namespace bw::platform

@@ -372,7 +372,7 @@ TEST(ProgramFrame, AStandardStreamOnOneOfTheRunsFilesGetsNothing) {
   const std::string list = Crlf({"ENTRY.ZIP", kFilesLine, "LAST.ZIP"});
   const auto line = [](const std::string& stream, const std::string& file, int descriptor) {
     return "brindlewheat: " + stream + " is " + file + " itself: nothing was written to it; send " + stream +
-           " elsewhere, for example " + platform::NullDeviceRedirection(descriptor) + "\n";
+           " elsewhere, for example " + NullDeviceRedirection(descriptor) + "\n";
   };
   struct Case {
     const char* name;
