@@ -11,7 +11,6 @@
 namespace bw {
 namespace {
 
-
 // Built by appending: GCC 12 warns falsely (-Wrestrict) about the inlined
 // `"\"" + std::string&&`.
 std::string Quoted(std::string_view bytes) {
