@@ -51,6 +51,8 @@ class BufferFileSystem final : public platform::FileSystem {
   std::optional<platform::FileIdentity> Identity(platform::FileHandle file) override {
     return platform::FileIdentity{1, static_cast<std::uint64_t>(file)};
   }
+  // Names carry no identity here: the benchmarks guard no standard stream's file.
+  std::optional<platform::FileIdentity> IdentityAt(std::string_view) override { return std::nullopt; }
 
  private:
   struct Handle {
