@@ -211,12 +211,12 @@ void TextFiles::Close(int fileNumber) {
 }
 
 FileFailure TextFiles::CloseOpen(int fileNumber) {
-  std::unique_ptr<FileRecord>& slot = open_[static_cast<std::size_t>(fileNumber)];
-  const FileFailure closing = fileSystem_.Close(slot->file.handle);
-  if (slot->file.fileMode == FileMode::kWriting) table_->closedWrites.push_back(WrittenNoteOf(*slot));
-  if (slot->file.counts.lineFeeds != 0) table_->closedNotes.push_back(LineFeedNoteOf(*slot));
-  // The number is free whatever the outcome: the host has given the handle up.
-  slot.reset();
+  // The number is free whatever the outcome, the host having given the
+  // handle up, and before a note is kept, which could run out of memory.
+  const std::unique_ptr<FileRecord> record = std::move(open_[static_cast<std::size_t>(fileNumber)]);
+  const FileFailure closing = fileSystem_.Close(record->file.handle);
+  if (record->file.fileMode == FileMode::kWriting) table_->closedWrites.push_back(WrittenNoteOf(*record));
+  if (record->file.counts.lineFeeds != 0) table_->closedNotes.push_back(LineFeedNoteOf(*record));
   return closing;
 }
 
