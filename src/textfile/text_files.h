@@ -18,9 +18,6 @@
 
 namespace bw {
 
-struct TextFile;
-enum class FileMode;
-
 /// Lone LFs met in a file that was read: an LF that ends no line, the sign
 /// of a file converted or edited on another system.
 struct LineFeedNote {
