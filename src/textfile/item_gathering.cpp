@@ -155,8 +155,8 @@ class ByteReader {
 
 // Counts `count` lone LFs in the line or item under way.
 void NoteLineFeeds(TextFile& file, std::uint64_t count) {
-  if (file.lineFeeds == 0) file.firstLineFeedItem = file.itemsRead + 1;
-  file.lineFeeds += count;
+  if (file.counts.lineFeeds == 0) file.counts.firstLineFeedItem = file.itemsRead + 1;
+  file.counts.lineFeeds += count;
 }
 
 void Store(const TextFile& file, std::string& itemText, const char* bytes, std::size_t count) {
