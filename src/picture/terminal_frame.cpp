@@ -1,10 +1,10 @@
-#include "display/terminal_frame.h"
+#include "picture/terminal_frame.h"
 
 #include <algorithm>
 
-#include "display/cp437.h"
+#include "picture/cp437.h"
 
-namespace bw::platform {
+namespace bw::picture {
 namespace {
 
 // Octal escapes, since a hexadecimal one would swallow a following letter A to F.
@@ -242,4 +242,4 @@ void TerminalFrame::PlaceCursor(CellPosition position, std::string& out) {
   cursor_ = {row, column, true};
 }
 
-}  // namespace bw::platform
+}  // namespace bw::picture

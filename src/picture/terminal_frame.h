@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "display/cell_grid.h"
-#include "display/display.h"
+#include "picture/cell_grid.h"
+#include "picture/cursor.h"
 
-namespace bw::platform {
+namespace bw::picture {
 
 /// What a terminal of `rows` by `columns` shows of the grid, as far as the
 /// bytes sent to it tell. `Render` appends the ANSI/VT bytes that take the
@@ -85,4 +85,4 @@ class TerminalFrame {
   std::string rowErase_;
 };
 
-}  // namespace bw::platform
+}  // namespace bw::picture

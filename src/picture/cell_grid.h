@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace bw::platform {
+namespace bw::picture {
 
 /// The PC's screen: 25 rows of 80 cells, each a character byte shown in the
 /// PC character set in the normal colours. Rows and columns count from 1.
@@ -65,4 +65,4 @@ class CellGrid {
   std::uint32_t clearings_ = 0;
 };
 
-}  // namespace bw::platform
+}  // namespace bw::picture

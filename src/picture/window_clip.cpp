@@ -1,8 +1,8 @@
-#include "display/window_clip.h"
+#include "picture/window_clip.h"
 
 #include <algorithm>
 
-namespace bw::platform {
+namespace bw::picture {
 
 void WindowClip::Resize(WindowSize window) {
   window_ = window;
@@ -47,4 +47,4 @@ std::string WindowClip::UnshownNote() const {
          " and showed only part of the status screen; at the end it showed all of it\n";
 }
 
-}  // namespace bw::platform
+}  // namespace bw::picture

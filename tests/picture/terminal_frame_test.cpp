@@ -1,4 +1,4 @@
-#include "display/terminal_frame.h"
+#include "picture/terminal_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "display/cell_grid.h"
-#include "display/cp437.h"
+#include "picture/cell_grid.h"
+#include "picture/cp437.h"
 #include "support/vt_screen.h"
 
-namespace bw::platform {
+namespace bw::picture {
 namespace {
 
 // Escape sequences written out readably for failure messages.
@@ -492,4 +492,4 @@ TEST(TerminalFrame, ATerminalFedTheFramesShowsExactlyTheGrid) {
 }
 
 }  // namespace
-}  // namespace bw::platform
+}  // namespace bw::picture
