@@ -1,6 +1,8 @@
 #include "picture/terminal_frame.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "picture/cp437.h"
 
@@ -45,46 +47,75 @@ void AppendPosition(int row, int column, std::string& out) {
 
 }  // namespace
 
+// One row of the grid wanted beside the same row as the terminal shows it.
+// A cell is changed where the grid knows it and the terminal does not show
+// it; one the grid does not know is never painted.
+class TerminalFrame::RowDiff {
+ public:
+  RowDiff(const CellGrid& wanted, const CellGrid& shown, int row)
+      : wanted_(wanted),
+        shown_(shown),
+        want_(wanted.Row(row)),
+        has_(shown.Row(row)),
+        row_(row),
+        bothKnown_(wanted.AllKnown() && shown.AllKnown()) {}
+
+  unsigned char Want(int c) const { return want_[c]; }
+  bool WantKnown(int c) const { return wanted_.Known(row_, c + 1); }
+  bool Changed(int c) const {
+    if (bothKnown_) return want_[c] != has_[c];
+    return WantKnown(c) && (!shown_.Known(row_, c + 1) || want_[c] != has_[c]);
+  }
+  /// Known on both sides and the same: may be written again as it is.
+  bool Same(int c) const {
+    if (bothKnown_) return want_[c] == has_[c];
+    return WantKnown(c) && shown_.Known(row_, c + 1) && want_[c] == has_[c];
+  }
+  bool WantsBlank(int c) const { return want_[c] == CellGrid::kBlank && WantKnown(c); }
+  bool BothKnown() const { return bothKnown_; }
+
+ private:
+  const CellGrid& wanted_;
+  const CellGrid& shown_;
+  const unsigned char* want_;
+  const unsigned char* has_;
+  int row_;
+  bool bothKnown_;
+};
+
 TerminalFrame::TerminalFrame(int rows, int columns)
-    : rows_(std::clamp(rows, 1, CellGrid::kRows)),
-      columns_(std::clamp(columns, 1, CellGrid::kColumns)),
-      wanted_(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_), kUnknown),
-      sent_(wanted_.size(), kUnknown) {}
+    : rows_(std::clamp(rows, 1, CellGrid::kRows)), columns_(std::clamp(columns, 1, CellGrid::kColumns)) {}
 
 void TerminalFrame::Forget() {
-  std::fill(sent_.begin(), sent_.end(), kUnknown);
+  shown_ = CellGrid();
   eraseFirst_ = true;
   cursor_.known = false;
   // The shell shows its cursor while the program is stopped.
   visibility_ = Visibility::kUnknown;
 }
 
-void TerminalFrame::WantRow(const CellGrid& grid, int r) {
-  const unsigned char* cells = grid.Row(r + 1);
-  Cell* want = &wanted_[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_)];
-  if (grid.AllKnown()) {
-    for (int c = 0; c < columns_; ++c) want[c] = cells[c];
-  } else {
-    for (int c = 0; c < columns_; ++c) want[c] = grid.Known(r + 1, c + 1) ? cells[c] : kUnknown;
-  }
-}
-
-void TerminalFrame::Want(const CellGrid& grid) {
-  for (int r = 0; r < rows_; ++r) WantRow(grid, r);
-}
-
-bool TerminalFrame::SameAsSent(const unsigned char* cells, const Cell* sent) const {
-  unsigned differ = 0;
-  for (int c = 0; c < columns_; ++c) differ |= static_cast<unsigned>(cells[c] ^ sent[c]);
-  return differ == 0;
-}
-
 void TerminalFrame::TakeAsShown(const CellGrid& grid) {
-  Want(grid);
-  sent_ = wanted_;
+  shown_ = grid;
   clearings_ = grid.Clearings();
   everRendered_ = true;
   cursor_.known = false;
+}
+
+bool TerminalFrame::EraseIsShorter(const CellGrid& grid) const {
+  std::size_t toBlank = 0;
+  std::size_t drawn = 0;
+  for (int row = 1; row <= rows_; ++row) {
+    const unsigned char* want = grid.Row(row);
+    const unsigned char* has = shown_.Row(row);
+    for (int column = 1; column <= columns_; ++column) {
+      const bool wantKnown = grid.Known(row, column);
+      const bool hasKnown = shown_.Known(row, column);
+      const bool differ = wantKnown != hasKnown || (wantKnown && want[column - 1] != has[column - 1]);
+      toBlank += differ ? 1 : 0;
+      drawn += wantKnown && want[column - 1] != CellGrid::kBlank ? 1 : 0;
+    }
+  }
+  return drawn <= toBlank;
 }
 
 void TerminalFrame::Render(const CellGrid& grid, CellPosition cursor, CursorMode mode, std::string& out) {
@@ -97,31 +128,23 @@ void TerminalFrame::Render(const CellGrid& grid, CellPosition cursor, CursorMode
   // beyond the grid on a larger one, when erasing is no longer than drawing
   // the blanks over what was sent.
   if (!everRendered_ || grid.Clearings() != clearings_) {
-    if (grid.Clearings() != clearings_) {
-      Want(grid);
-      std::size_t toBlank = 0;
-      std::size_t drawn = 0;
-      for (std::size_t i = 0; i < wanted_.size(); ++i) {
-        toBlank += wanted_[i] != sent_[i] ? 1 : 0;
-        drawn += wanted_[i] != kBlank && wanted_[i] != kUnknown ? 1 : 0;
-      }
-      if (drawn <= toBlank || !everRendered_) eraseFirst_ = true;
-    }
+    if (grid.Clearings() != clearings_ && (!everRendered_ || EraseIsShorter(grid))) eraseFirst_ = true;
     clearings_ = grid.Clearings();
     everRendered_ = true;
   }
   if (eraseFirst_) {
     out += kEraseScreen;
-    std::fill(sent_.begin(), sent_.end(), kBlank);
+    shown_.Clear();
     cursor_ = {0, 0, true};
     eraseFirst_ = false;
   }
+  const bool bothKnown = grid.AllKnown() && shown_.AllKnown();
+  const auto width = static_cast<std::size_t>(columns_);
   for (int r = 0; r < rows_; ++r) {
-    // Most rows are as sent at most frames: they are passed over in one
-    // comparison, which the compiler does many cells a step.
-    if (grid.AllKnown() && SameAsSent(grid.Row(r + 1), SentRow(r))) continue;
-    WantRow(grid, r);
-    PaintRow(r, SentRow(r), cursor_, out);
+    // Most rows are as shown at most frames: they are passed over in one
+    // comparison of their bytes.
+    if (bothKnown && std::memcmp(grid.Row(r + 1), shown_.Row(r + 1), width) == 0) continue;
+    PaintRow(grid, r, out);
   }
   if (bell_) {
     out += kBell;
@@ -134,62 +157,69 @@ void TerminalFrame::Render(const CellGrid& grid, CellPosition cursor, CursorMode
   }
 }
 
-void TerminalFrame::PaintRow(int row, Cell* sent, Cursor& cursor, std::string& out) {
-  const Cell* want = &wanted_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_)];
-  auto changed = [&](int c) { return want[c] != kUnknown && want[c] != sent[c]; };
+void TerminalFrame::PaintRow(const CellGrid& grid, int row, std::string& out) {
+  const RowDiff diff(grid, shown_, row + 1);
   int last = columns_ - 1;
-  while (last >= 0 && !changed(last)) --last;
+  while (last >= 0 && !diff.Changed(last)) --last;
   if (last < 0) return;
   int first = 0;
-  while (!changed(first)) ++first;
+  while (!diff.Changed(first)) ++first;
 
   // Where the row is blank to its end, one erase may replace the blanks.
   int tail = columns_;
-  while (tail > 0 && want[tail - 1] == kBlank) --tail;
+  while (tail > 0 && diff.WantsBlank(tail - 1)) --tail;
   int eraseAt = std::max(tail, first);
-  while (eraseAt <= last && !changed(eraseAt)) ++eraseAt;
+  while (eraseAt <= last && !diff.Changed(eraseAt)) ++eraseAt;
   if (eraseAt > last) {
-    PaintRange(row, first, last, sent, cursor, out);
+    PaintRange(diff, row, first, last, cursor_, out);
+  } else {
+    Cursor plainCursor = cursor_;
+    rowPlain_.clear();
+    PaintRange(diff, row, first, last, plainCursor, rowPlain_);
+
+    Cursor eraseCursor = cursor_;
+    rowErase_.clear();
+    PaintRange(diff, row, first, eraseAt - 1, eraseCursor, rowErase_);
+    if (!eraseCursor.known || eraseCursor.row != row || eraseCursor.column != eraseAt) {
+      rowErase_ += MoveBytes(eraseCursor, row, eraseAt);
+      eraseCursor = {row, eraseAt, true};
+    }
+    rowErase_ += kEraseToEndOfLine;
+
+    if (rowPlain_.size() < rowErase_.size()) {
+      cursor_ = plainCursor;
+      out += rowPlain_;
+    } else {
+      cursor_ = eraseCursor;
+      out += rowErase_;
+    }
+  }
+  // Either way the terminal now shows every known cell from the first change
+  // to the last: the erase blanks only cells wanted blank, and beyond the
+  // last change the row was already as wanted.
+  if (diff.BothKnown()) {
+    shown_.Write(row + 1, first + 1, reinterpret_cast<const char*>(grid.Row(row + 1)) + first,
+                 static_cast<std::size_t>(last - first + 1));
     return;
   }
-
-  rowSent_.assign(sent, sent + columns_);
-  Cursor plainCursor = cursor;
-  rowPlain_.clear();
-  PaintRange(row, first, last, rowSent_.data(), plainCursor, rowPlain_);
-
-  Cursor eraseCursor = cursor;
-  rowErase_.clear();
-  PaintRange(row, first, eraseAt - 1, sent, eraseCursor, rowErase_);
-  if (!eraseCursor.known || eraseCursor.row != row || eraseCursor.column != eraseAt) {
-    rowErase_ += MoveBytes(eraseCursor, row, eraseAt);
-    eraseCursor = {row, eraseAt, true};
-  }
-  rowErase_ += kEraseToEndOfLine;
-  std::fill(sent + eraseAt, sent + columns_, kBlank);
-
-  if (rowPlain_.size() < rowErase_.size()) {
-    std::copy(rowSent_.begin(), rowSent_.end(), sent);
-    cursor = plainCursor;
-    out += rowPlain_;
-  } else {
-    cursor = eraseCursor;
-    out += rowErase_;
+  for (int c = first; c <= last; ++c) {
+    if (!diff.WantKnown(c)) continue;
+    const char cell = static_cast<char>(diff.Want(c));
+    shown_.Write(row + 1, c + 1, &cell, 1);
   }
 }
 
-void TerminalFrame::PaintRange(int row, int from, int to, Cell* sent, Cursor& cursor, std::string& out) const {
-  const Cell* want = &wanted_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_)];
-  auto changed = [&](int c) { return want[c] != kUnknown && want[c] != sent[c]; };
+// Writes the changed cells from `from` to `to`; what the terminal shows is
+// taken up by the caller once the row is done.
+void TerminalFrame::PaintRange(const RowDiff& diff, int row, int from, int to, Cursor& cursor, std::string& out) const {
   for (int c = from; c <= to;) {
-    if (!changed(c)) {
+    if (!diff.Changed(c)) {
       ++c;
       continue;
     }
-    AppendReach(row, c, want, sent, cursor, out);
-    while (c <= to && changed(c)) {
-      out += Cp437Glyph(static_cast<unsigned char>(want[c]));
-      sent[c] = want[c];
+    AppendReach(diff, row, c, cursor, out);
+    while (c <= to && diff.Changed(c)) {
+      out += Cp437Glyph(diff.Want(c));
       ++c;
     }
     // After the last column the terminal waits to wrap; where it then stands
@@ -198,19 +228,18 @@ void TerminalFrame::PaintRange(int row, int from, int to, Cell* sent, Cursor& cu
   }
 }
 
-void TerminalFrame::AppendReach(int row, int column, const Cell* want, const Cell* sent, Cursor& cursor,
-                                std::string& out) const {
+void TerminalFrame::AppendReach(const RowDiff& diff, int row, int column, Cursor& cursor, std::string& out) const {
   const std::string move = MoveBytes(cursor, row, column);
   if (cursor.known && cursor.row == row && cursor.column < column) {
     // Writing the unchanged cells in between again may be shorter than a move.
     std::size_t fill = 0;
     bool fillable = true;
     for (int c = cursor.column; c < column && fillable && fill < move.size(); ++c) {
-      fillable = want[c] != kUnknown && want[c] == sent[c];
-      fill += Cp437Glyph(static_cast<unsigned char>(want[c])).size();
+      fillable = diff.Same(c);
+      fill += Cp437Glyph(diff.Want(c)).size();
     }
     if (fillable && fill < move.size()) {
-      for (int c = cursor.column; c < column; ++c) out += Cp437Glyph(static_cast<unsigned char>(want[c]));
+      for (int c = cursor.column; c < column; ++c) out += Cp437Glyph(diff.Want(c));
       cursor.column = column;
       return;
     }
