@@ -175,6 +175,25 @@ TEST(TerminalFrame, CellsTheGridDoesNotKnowAreNeverSent) {
   for (const int row : {1, 4, 10, 13, 23, 25}) EXPECT_EQ(t.screen.Row(row), std::string(80, '.')) << "row " << row;
 }
 
+// An unknown cell between two painted ones is still unknown on the terminal:
+// when the grid sets it later it is painted, whatever byte it holds (a NUL,
+// shown blank, too).
+TEST(TerminalFrame, ACellTheGridLearnsLaterIsPaintedWhateverItHolds) {
+  OnTerminal t(25, 80);
+  Write(t.grid, 5, 1, "a");
+  Write(t.grid, 5, 3, "b");
+  t.Present();
+  EXPECT_EQ(t.screen.Row(5), "a.b" + std::string(77, '.'));
+  for (const char byte : {'\0', 'c'}) {
+    SCOPED_TRACE(static_cast<int>(byte));
+    t.grid.Write(5, 2, &byte, 1);
+    t.Present();
+    EXPECT_EQ(t.screen.Error(), "");
+    EXPECT_EQ(t.screen.Row(5),
+              "a" + std::string(Cp437Glyph(static_cast<unsigned char>(byte))) + "b" + std::string(77, '.'));
+  }
+}
+
 // A scroll of the grid's rows 1 to 24 is shown as the cells it changed; the
 // terminal is left with no scrolling region of its own.
 TEST(TerminalFrame, AScrolledGridIsShownRowForRow) {
