@@ -32,7 +32,6 @@ bool ReadInfo(HANDLE console, CONSOLE_SCREEN_BUFFER_INFO& info) {
 
 ConsoleDisplay::ConsoleDisplay(HANDLE console)
     : console_(console), clip_(picture::WindowSize{picture::CellGrid::kRows, picture::CellGrid::kColumns}) {
-  shown_.fill(kUnknown);
   if (CONSOLE_SCREEN_BUFFER_INFO info{}; ReadInfo(console_, info)) {
     window_ = info.srWindow;
     bufferSize_ = info.dwSize;
@@ -62,7 +61,7 @@ void ConsoleDisplay::FollowWindow() {
   if (size == clip_.Window()) return;
   window_ = info.srWindow;
   clip_.Resize(size);
-  shown_.fill(kUnknown);
+  shown_ = picture::CellGrid();
   repaint_ = true;
 }
 
@@ -101,13 +100,7 @@ void ConsoleDisplay::Present(const picture::CellGrid& grid, picture::CellPositio
 }
 
 void ConsoleDisplay::TakeAsShown(const picture::CellGrid& grid) {
-  for (int row = 1; row <= clip_.VisibleRows(); ++row) {
-    const unsigned char* cells = grid.Row(row);
-    Cell* shown = ShownRow(row);
-    for (int column = 1; column <= clip_.VisibleColumns(); ++column) {
-      shown[column - 1] = grid.Known(row, column) ? cells[column - 1] : kUnknown;
-    }
-  }
+  shown_ = grid;
   clearings_ = grid.Clearings();
 }
 
@@ -127,9 +120,8 @@ void ConsoleDisplay::ClearWindow() {
       ::FillConsoleOutputAttribute(console_, attributes_, static_cast<DWORD>(size.columns), at, &done);
     }
   }
-  for (int row = 1; row <= clip_.VisibleRows(); ++row) {
-    std::fill(ShownRow(row), ShownRow(row) + clip_.VisibleColumns(), Cell{picture::CellGrid::kBlank});
-  }
+  for (int row = 1; row <= clip_.VisibleRows(); ++row)
+    shown_.Blank(row, 1, static_cast<std::size_t>(clip_.VisibleColumns()));
 }
 
 // Rewriting the unchanged cells between two changes costs the console
@@ -137,32 +129,34 @@ void ConsoleDisplay::ClearWindow() {
 // the grid does not know is never written, so it cuts the span.
 void ConsoleDisplay::PaintRow(const picture::CellGrid& grid, int row) {
   const unsigned char* cells = grid.Row(row);
-  const Cell* shown = ShownRow(row);
+  const unsigned char* shown = shown_.Row(row);
   const int columns = clip_.VisibleColumns();
   const bool allKnown = grid.AllKnown();
+  // Whether the console shows the cell as the grid holds it.
+  auto same = [&](int column) { return cells[column - 1] == shown[column - 1] && shown_.Known(row, column); };
   int column = 1;
   while (column <= columns) {
-    if (cells[column - 1] == shown[column - 1] || !(allKnown || grid.Known(row, column))) {
+    if (same(column) || !(allKnown || grid.Known(row, column))) {
       ++column;
       continue;
     }
     const int first = column;
     int last = column;
     for (++column; column <= columns && (allKnown || grid.Known(row, column)); ++column) {
-      if (cells[column - 1] != shown[column - 1]) last = column;
+      if (!same(column)) last = column;
     }
     WriteSpan(cells, row, first, last);
   }
 }
 
 void ConsoleDisplay::WriteSpan(const unsigned char* cells, int row, int first, int last) {
-  Cell* shown = ShownRow(row);
   for (int column = first; column <= last; ++column) {
     CHAR_INFO& cell = span_[static_cast<std::size_t>(column - first)];
     cell.Char.UnicodeChar = glyphs_[cells[column - 1]];
     cell.Attributes = attributes_;
-    shown[column - 1] = cells[column - 1];
   }
+  shown_.Write(row, first, reinterpret_cast<const char*>(cells) + first - 1,
+               static_cast<std::size_t>(last - first + 1));
   const auto top = static_cast<SHORT>(window_.Top + row - 1);
   SMALL_RECT target{static_cast<SHORT>(window_.Left + first - 1), top, static_cast<SHORT>(window_.Left + last - 1),
                     top};

@@ -44,12 +44,8 @@ class ConsoleDisplay final : public Display {
   std::string UnshownNote() const override { return clip_.UnshownNote(); }
 
  private:
-  /// What a cell of the console shows: a byte of the grid, or kUnknown.
-  using Cell = std::uint16_t;
-  static constexpr Cell kUnknown = 0x100;
   enum class Visibility { kUnknown, kHidden, kShown };
 
-  Cell* ShownRow(int row) { return &shown_[static_cast<std::size_t>(row - 1) * picture::CellGrid::kColumns]; }
   void FollowWindow();
   void ClearWindow();
   void PaintRow(const picture::CellGrid& grid, int row);
@@ -65,10 +61,11 @@ class ConsoleDisplay final : public Display {
   WORD attributes_ = 7;
   CONSOLE_CURSOR_INFO cursorShape_{25, TRUE};
   picture::CellPosition startCursor_;
-  /// What the console shows of the grid's cells within the window, as far as
-  /// this display wrote it: the only other copy of the cells, since it stands
-  /// for the console's own.
-  std::array<Cell, static_cast<std::size_t>(picture::CellGrid::kRows) * picture::CellGrid::kColumns> shown_;
+  /// What the console shows of the grid's cells within the window, as far
+  /// as this display wrote it, a cell it did not write unknown as in any
+  /// grid: the only other copy of the cells, since it stands for the
+  /// console's own. The cells beyond the window are never read.
+  picture::CellGrid shown_;
   /// The grid's count of clearings at the last presentation.
   std::uint32_t clearings_ = 0;
   bool repaint_ = false;
