@@ -208,10 +208,14 @@ TEST_F(ConsoleDisplayTest, ShowsTheGridAsCodePage437GlyphsInTheColoursFoundAtSta
 // unknown cells split a row, not after they scrolled.
 TEST_F(ConsoleDisplayTest, NeverWritesACellTheGridDoesNotKnow) {
   ConsoleDisplay display(buffer_);
-  picture::CellGrid grid = Grid(false, {{3, 10, "known"}, {5, 1, "abc"}, {5, 5, "def"}, {24, 80, "z"}});
+  // A NUL the grid knows is written too (as a blank): the display has
+  // written nothing yet, whatever byte a cell holds.
+  picture::CellGrid grid =
+      Grid(false, {{3, 10, "known"}, {5, 1, "abc"}, {5, 5, "def"}, {7, 2, std::string("a\0", 2)}, {24, 80, "z"}});
   display.Present(grid, {1, 1}, picture::CursorMode::kHidden);
   EXPECT_EQ(Shown(3), Line(80, kUntouched, 10, L"known"));
   EXPECT_EQ(Shown(5), Line(80, kUntouched, 1, L"abc~def"));
+  EXPECT_EQ(Shown(7), Line(80, kUntouched, 2, L"a "));
   EXPECT_EQ(Shown(24), Line(80, kUntouched, 80, L"z"));
   for (int row : {1, 2, 4, 6, 23, 25}) EXPECT_EQ(Shown(row), Line(80, kUntouched)) << "row " << row;
 
@@ -222,6 +226,7 @@ TEST_F(ConsoleDisplayTest, NeverWritesACellTheGridDoesNotKnow) {
   EXPECT_EQ(Shown(2), Line(80, kUntouched, 10, L"known"));
   EXPECT_EQ(Shown(3), Line(80, kUntouched, 10, L"known")) << "row 3 now holds unknown cells: left as it was";
   EXPECT_EQ(Shown(4), Line(80, kUntouched, 1, L"abc~def"));
+  EXPECT_EQ(Shown(6), Line(80, kUntouched, 2, L"a "));
   EXPECT_EQ(Shown(23), Line(80, kUntouched, 80, L"z"));
   EXPECT_EQ(Shown(24), Line(80, L' '));
   EXPECT_EQ(Shown(25), Line(80, kUntouched));
