@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "buffer_file_system.h"
-#include "display/cell_grid.h"
 #include "display/display.h"
-#include "display/frame_pacer.h"
 #include "display/terminal_presenter.h"
 #include "output/buffered_sink.h"
+#include "picture/cell_grid.h"
 #include "run/pass_sightings.h"
 #include "run/stripping_pass.h"
+#include "screen/frame_pacer.h"
 #include "screen/grid_console.h"
 #include "screen/number_text.h"
 #include "screen/status_screen.h"
@@ -30,12 +30,10 @@ namespace {
 // A display that only counts the frames it is handed.
 class FrameCountingDisplay final : public bw::platform::Display {
  public:
-  bw::platform::CellPosition StartCursor() const override { return {}; }
-  void Present(const bw::platform::CellGrid&, bw::platform::CellPosition, bw::platform::CursorMode) override {
-    ++frames_;
-  }
+  bw::picture::CellPosition StartCursor() const override { return {}; }
+  void Present(const bw::picture::CellGrid&, bw::picture::CellPosition, bw::picture::CursorMode) override { ++frames_; }
   void Bell() override {}
-  void TakeAsShown(const bw::platform::CellGrid&) override {}
+  void TakeAsShown(const bw::picture::CellGrid&) override {}
   std::int64_t Frames() const { return frames_; }
 
  private:
@@ -76,7 +74,7 @@ void PrintLinesOn(benchmark::State& state, bw::Console& console) {
 }
 void BM_PrintText_Display(benchmark::State& state) {
   FrameCountingDisplay display;
-  bw::GridConsole console(display, bw::platform::SteadyClock());
+  bw::GridConsole console(display, bw::SteadyClock());
   PrintLinesOn(state, console);
   benchmark::DoNotOptimize(console.Grid().At(8, 1));
 }
@@ -92,7 +90,7 @@ BENCHMARK(BM_PrintText_Redirected);
 // The length field: whole numbers as a pass shows them.
 void BM_PrintNumber(benchmark::State& state) {
   FrameCountingDisplay display;
-  bw::GridConsole console(display, bw::platform::SteadyClock());
+  bw::GridConsole console(display, bw::SteadyClock());
   float value = 0.0f;
   for (auto _ : state) {
     console.MoveCursor(6, 43);
@@ -147,7 +145,7 @@ void BM_StrippingPass_Display(benchmark::State& state) {
   std::int64_t frames = 0;
   for (auto _ : state) {
     FrameCountingDisplay display;
-    bw::GridConsole console(display, bw::platform::SteadyClock());
+    bw::GridConsole console(display, bw::SteadyClock());
     bw::StatusScreen<bw::GridConsole> screen(console);
     bw::TextFiles files(list.fileSystem);
     bw::PassSightings sightings;
@@ -188,7 +186,7 @@ void BM_StrippingPass_Terminal(benchmark::State& state) {
   std::size_t sent = 0;
   for (auto _ : state) {
     bw::platform::TerminalPresenter display({25, 80}, [&sent](const char*, std::size_t count) { sent += count; });
-    bw::GridConsole console(display, bw::platform::SteadyClock());
+    bw::GridConsole console(display, bw::SteadyClock());
     bw::StatusScreen<bw::GridConsole> screen(console);
     bw::TextFiles files(list.fileSystem);
     bw::PassSightings sightings;

@@ -17,11 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "display/cell_grid.h"
+#include "fakes/memory_byte_sink.h"
 #include "fakes/memory_display.h"
 #include "fakes/memory_file_system.h"
 #include "fakes/silent_status_view.h"
 #include "fuzz_check.h"
+#include "picture/cell_grid.h"
 #include "read_setup.h"
 #include "run/pass_sightings.h"
 #include "run/status_view.h"

@@ -6,12 +6,12 @@
 #include "core/error_lead.h"
 #include "core/host_events.h"
 #include "display/display.h"
-#include "display/frame_pacer.h"
 #include "display/terminal_display.h"
 #include "files/file_system.h"
 #include "output/standard_output.h"
 #include "process/process.h"
 #include "screen/console.h"
+#include "screen/frame_pacer.h"
 #include "screen/grid_console.h"
 #include "screen/status_screen.h"
 #include "screen/stream_console.h"
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   bw::PassRun runPass;
   if (outputIsConsole && bw::platform::TerminalTakesEscapes()) {
     display = bw::platform::MakeTerminalDisplay();
-    auto grid = std::make_unique<bw::GridConsole>(*display, bw::platform::SteadyClock());
+    auto grid = std::make_unique<bw::GridConsole>(*display, bw::SteadyClock());
     auto screen = std::make_unique<bw::StatusScreen<bw::GridConsole>>(*grid);
     runPass = bw::PassOn(*screen);
     console = std::move(grid);

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "display/cell_grid.h"
+#include "picture/cell_grid.h"
 
 namespace bw {
 
@@ -16,7 +16,7 @@ namespace bw {
 class Console {
  public:
   /// The last row that scrolls; the grid's last row is kept apart.
-  static constexpr int kRegionBottom = platform::CellGrid::kRows - 1;
+  static constexpr int kRegionBottom = picture::CellGrid::kRows - 1;
 
   virtual ~Console() = default;
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "display/cell_grid.h"
+#include "picture/cell_grid.h"
 
 // How printed text takes its place on a row, for both consoles: the grid's
 // cursor column (1 to 81, 81 when the row is full) and standard output's
@@ -22,7 +22,7 @@ constexpr std::int64_t NextTabStop(std::int64_t column) { return ((column - 1) /
 /// Whether `size` bytes fit into what is left of the row from `column`.
 /// Beyond column 81 not even an empty text fits.
 constexpr bool FitsOnRow(std::int64_t column, std::size_t size) {
-  return static_cast<std::int64_t>(size) <= platform::CellGrid::kColumns - (column - 1);
+  return static_cast<std::int64_t>(size) <= picture::CellGrid::kColumns - (column - 1);
 }
 
 /// The fit rule: a text that does not fit into what is left of the row

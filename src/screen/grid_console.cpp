@@ -27,9 +27,9 @@ GridConsole::LineBlanks::LineBlanks(std::string_view blanks)
     : blanks_(blanks),
       fullRow_(blanks.size() == static_cast<std::size_t>(CellGrid::kColumns) && PlainRun(blanks, 0) == blanks.size()) {}
 
-GridConsole::GridConsole(platform::Display& display, platform::FramePacer::Clock clock)
+GridConsole::GridConsole(platform::Display& display, FramePacer::Clock clock)
     : display_(display), pacer_(std::move(clock)) {
-  const platform::CellPosition start = display.StartCursor();
+  const picture::CellPosition start = display.StartCursor();
   row_ = std::clamp(start.row, 1, CellGrid::kRows);
   column_ = std::clamp(start.column, 1, CellGrid::kColumns);
   // A cursor found on the row kept apart starts at the bottom of the
@@ -60,7 +60,7 @@ void GridConsole::BeginUse() {
 // the line it waits for unshown until the next frame, which no line brings.
 void GridConsole::PresentBeforeWait(void* console) {
   auto* const self = static_cast<GridConsole*>(console);
-  if (!self->ended_) self->Present(platform::CursorMode::kHidden);
+  if (!self->ended_) self->Present(picture::CursorMode::kHidden);
 }
 
 // The shell writes its note of the stop and its prompt where the cursor
@@ -71,17 +71,17 @@ void GridConsole::PresentBeforeWait(void* console) {
 void GridConsole::PresentBeforeStop(void* console) {
   auto* const self = static_cast<GridConsole*>(console);
   if (self->ended_) return;
-  platform::CellPosition below{kRowBelowStatusScreen, 1};
+  picture::CellPosition below{kRowBelowStatusScreen, 1};
   if (self->bypassed_) {
-    const platform::CellPosition& at = self->bypassAt_;
-    below = at.row < CellGrid::kRows ? platform::CellPosition{at.row + 1, 1}
-                                     : platform::CellPosition{at.row, std::min(at.column, CellGrid::kColumns)};
+    const picture::CellPosition& at = self->bypassAt_;
+    below = at.row < CellGrid::kRows ? picture::CellPosition{at.row + 1, 1}
+                                     : picture::CellPosition{at.row, std::min(at.column, CellGrid::kColumns)};
   }
-  self->display_.Present(self->grid_, below, platform::CursorMode::kShown);
+  self->display_.Present(self->grid_, below, picture::CursorMode::kShown);
   self->pacer_.ShownOutOfTurn();
 }
 
-void GridConsole::Present(platform::CursorMode mode) {
+void GridConsole::Present(picture::CursorMode mode) {
   display_.Present(grid_, ShownCursor(), mode);
   pacer_.ShownOutOfTurn();
 }
@@ -213,7 +213,7 @@ void GridConsole::PrepareForBypass() {
   bypassAt_ = ShownCursor();
   bypassed_ = true;
   // Untouched, the display stays exactly as the program found it.
-  if (used_) Present(platform::CursorMode::kPlaced);
+  if (used_) Present(picture::CursorMode::kPlaced);
 }
 
 void GridConsole::NoteBypassed(std::string_view bytes) {
@@ -243,9 +243,9 @@ void GridConsole::NoteBypassed(std::string_view bytes) {
 // a repaint must leave it there: the key wait's line end follows from there.
 void GridConsole::KeepShown() {
   if (!used_) return;
-  const platform::CellPosition at =
-      bypassed_ ? platform::CellPosition{bypassAt_.row, std::min(bypassAt_.column, CellGrid::kColumns)} : ShownCursor();
-  display_.Present(grid_, at, platform::CursorMode::kPlaced);
+  const picture::CellPosition at =
+      bypassed_ ? picture::CellPosition{bypassAt_.row, std::min(bypassAt_.column, CellGrid::kColumns)} : ShownCursor();
+  display_.Present(grid_, at, picture::CursorMode::kPlaced);
   pacer_.ShownOutOfTurn();
 }
 
@@ -254,9 +254,9 @@ void GridConsole::EndConsole() {
   ended_ = true;
   SetBeforeWait(nullptr, nullptr);
   SetBeforeStop(nullptr, nullptr);
-  Present(platform::CursorMode::kShown);
+  Present(picture::CursorMode::kShown);
 }
 
-platform::CellPosition GridConsole::ShownCursor() const { return {row_, std::min(column_, CellGrid::kColumns)}; }
+picture::CellPosition GridConsole::ShownCursor() const { return {row_, std::min(column_, CellGrid::kColumns)}; }
 
 }  // namespace bw

@@ -6,11 +6,11 @@
 
 #include "core/bytes.h"
 #include "core/run_error.h"
-#include "display/cell_grid.h"
 #include "display/display.h"
-#include "display/frame_pacer.h"
+#include "picture/cell_grid.h"
 #include "screen/console.h"
 #include "screen/fit_rule.h"
+#include "screen/frame_pacer.h"
 #include "screen/number_text.h"
 
 namespace bw {
@@ -64,7 +64,7 @@ class GridConsole final : public Console {
   /// stood (on row 25, at the bottom of the scrolling region, which then
   /// scrolls once at the first operation). Nothing is drawn before the first
   /// operation. Frames are paced by `clock`.
-  GridConsole(platform::Display& display, platform::FramePacer::Clock clock);
+  GridConsole(platform::Display& display, FramePacer::Clock clock);
   ~GridConsole() override;
   GridConsole(const GridConsole&) = delete;
   GridConsole& operator=(const GridConsole&) = delete;
@@ -110,7 +110,7 @@ class GridConsole final : public Console {
     if (!PrintLineFieldInPlace(lineRow, blanks, numberRow, numberColumn, number, line)) {
       PrintLineFieldInGeneral(*this, lineRow, blanks.blanks_, numberRow, numberColumn, number, line);
     }
-    if (pacer_.Tick()) Present(platform::CursorMode::kHidden);
+    if (pacer_.Tick()) Present(picture::CursorMode::kHidden);
   }
 
   bool Used() const override { return used_; }
@@ -122,13 +122,13 @@ class GridConsole final : public Console {
   /// What the screen shows once presented, and the cursor: row 1 to 25,
   /// column 1 to 81 (81: the row is full and the move to the next has not
   /// happened yet).
-  const platform::CellGrid& Grid() const { return grid_; }
-  platform::CellPosition Cursor() const { return {row_, column_}; }
+  const picture::CellGrid& Grid() const { return grid_; }
+  picture::CellPosition Cursor() const { return {row_, column_}; }
   /// Hands the grid to the display now.
-  void PresentNow() { Present(platform::CursorMode::kHidden); }
+  void PresentNow() { Present(picture::CursorMode::kHidden); }
 
  private:
-  using CellGrid = platform::CellGrid;
+  using CellGrid = picture::CellGrid;
 
   void Begin() {
     if (!used_) BeginUse();
@@ -176,7 +176,7 @@ class GridConsole final : public Console {
     return true;
   }
 
-  void Present(platform::CursorMode mode);
+  void Present(picture::CursorMode mode);
   static void PresentBeforeWait(void* console);
   static void PresentBeforeStop(void* console);
   /// Where a stop leaves the cursor: column 1 of the row below the summary.
@@ -186,17 +186,17 @@ class GridConsole final : public Console {
   void NewLine();
   void ScrollUp();
   /// The cursor as the display can show it: a full row's column 81 is its last column.
-  platform::CellPosition ShownCursor() const;
+  picture::CellPosition ShownCursor() const;
 
   platform::Display& display_;
-  platform::CellGrid grid_;
-  platform::FramePacer pacer_;
+  picture::CellGrid grid_;
+  FramePacer pacer_;
   int row_;
   int column_;  ///< 1 to 81; 81 means the row is full
   /// Where the terminal writes the bytes that bypass the console: it follows
   /// them as a terminal does, scrolling all its rows at the last one, while
   /// the console's own cursor keeps to the scrolling region.
-  platform::CellPosition bypassAt_;
+  picture::CellPosition bypassAt_;
   bool bypassed_ = false;
   bool scrollAtFirstUse_ = false;
   bool used_ = false;

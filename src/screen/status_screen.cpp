@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "core/call_site.h"
-#include "display/cell_grid.h"
+#include "picture/cell_grid.h"
 
 namespace bw {
 namespace {
@@ -19,7 +19,7 @@ constexpr std::string_view kSummaryEnd = " lines deleted.";
 constexpr std::string_view kStatusBlanks = "                    ";
 constexpr std::string_view kLineBlanks =
     "                                                                                ";
-static_assert(kStatusBlanks.size() == 20 && kLineBlanks.size() == platform::CellGrid::kColumns);
+static_assert(kStatusBlanks.size() == 20 && kLineBlanks.size() == picture::CellGrid::kColumns);
 
 constexpr int kSummaryRow = 15;
 constexpr int kFoundColumn = 67;

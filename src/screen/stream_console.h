@@ -131,7 +131,7 @@ class StreamConsole final : public Console {
 
  private:
   /// The screen's size is the grid's, though nothing here is drawn on one.
-  using CellGrid = platform::CellGrid;
+  using CellGrid = picture::CellGrid;
 
   static constexpr char kLineEnd[] = "\r\n";
 

@@ -18,13 +18,14 @@
 #include "core/host_words.h"
 #include "core/run_error.h"
 #include "core/termination.h"
-#include "display/cell_grid.h"
 #include "display/display.h"
+#include "fakes/memory_byte_sink.h"
 #include "fakes/memory_display.h"
 #include "fakes/memory_file_system.h"
 #include "fakes/memory_process.h"
 #include "files/file_system.h"
 #include "output/byte_sink.h"
+#include "picture/cell_grid.h"
 #include "screen/console.h"
 #include "screen/grid_console.h"
 #include "screen/status_screen.h"
@@ -41,7 +42,7 @@ namespace {
 // The frame only passes the number on; Windows's <csignal> has no SIGHUP.
 constexpr int kHangUp = 1;
 
-using platform::CellPosition;
+using picture::CellPosition;
 using platform::MemoryProcess;
 
 const std::string kIndent31(31, ' ');
@@ -83,18 +84,18 @@ class NotingDisplay final : public platform::Display {
  public:
   NotingDisplay(std::vector<std::string>& events, platform::MemoryDisplay& shown) : events_(events), shown_(shown) {}
   CellPosition StartCursor() const override { return shown_.StartCursor(); }
-  void Present(const platform::CellGrid& grid, CellPosition cursor, platform::CursorMode mode) override {
-    if (mode == platform::CursorMode::kPlaced) {
+  void Present(const picture::CellGrid& grid, CellPosition cursor, picture::CursorMode mode) override {
+    if (mode == picture::CursorMode::kPlaced) {
       if (beforePlaced) beforePlaced();
       events_.push_back("cursor placed");
-    } else if (mode == platform::CursorMode::kShown) {
+    } else if (mode == picture::CursorMode::kShown) {
       events_.push_back("cursor shown");
     }
     shown_.Present(grid, cursor, mode);
-    if (mode == platform::CursorMode::kPlaced) placedScreens.push_back(shown_.Screen());
+    if (mode == picture::CursorMode::kPlaced) placedScreens.push_back(shown_.Screen());
   }
   void Bell() override { shown_.Bell(); }
-  void TakeAsShown(const platform::CellGrid& grid) override { shown_.TakeAsShown(grid); }
+  void TakeAsShown(const picture::CellGrid& grid) override { shown_.TakeAsShown(grid); }
 
   /// Runs before each presentation with the cursor placed.
   std::function<void()> beforePlaced;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/run_error.h"
-#include "display/cell_grid.h"
+#include "picture/cell_grid.h"
 #include "screen/console.h"
 #include "screen/grid_console.h"
 #include "screen/stream_console.h"
@@ -23,7 +23,7 @@
 namespace bw {
 namespace {
 
-using platform::CellPosition;
+using picture::CellPosition;
 using testing::CursorOf;
 using testing::GridRows;
 using testing::OnGrid;
@@ -355,7 +355,7 @@ TEST(ConsoleFields, OnTheDisplayTheCellsOfTheSeparateCalls) {
       OnGrid stepsGrid;
       for (OnGrid* grid : {&fusedGrid, &stepsGrid}) {
         if (drawnFirst) grid->console.ClearScreen();
-        for (int row = 1; row <= platform::CellGrid::kRows; ++row) {
+        for (int row = 1; row <= picture::CellGrid::kRows; ++row) {
           const std::string junk = Letters(80).substr(static_cast<std::size_t>(row % 7));
           if (drawnFirst) {
             grid->console.MoveCursor(row, 1);

@@ -11,9 +11,9 @@
 #include "core/call_site.h"
 #include "core/host_events.h"
 #include "core/run_error.h"
-#include "display/cell_grid.h"
-#include "display/frame_pacer.h"
-#include "fakes/memory_display.h"
+#include "fakes/memory_byte_sink.h"
+#include "picture/cell_grid.h"
+#include "screen/frame_pacer.h"
 #include "screen/grid_console.h"
 #include "screen/number_text.h"
 #include "screen/stream_console.h"
@@ -23,7 +23,7 @@
 namespace bw {
 namespace {
 
-using platform::CellPosition;
+using picture::CellPosition;
 using platform::MemoryByteSink;
 using testing::BlankScreen;
 using testing::CursorOf;
@@ -42,18 +42,18 @@ std::string Letters(std::size_t count) {
 // Every row named by its number ("row1", ...), so that a scroll shows.
 std::vector<std::string> NumberedRows() {
   std::vector<std::string> rows;
-  for (int row = 1; row <= platform::CellGrid::kRows; ++row) rows.push_back(Padded("row" + std::to_string(row)));
+  for (int row = 1; row <= picture::CellGrid::kRows; ++row) rows.push_back(Padded("row" + std::to_string(row)));
   return rows;
 }
 
 // Rows of '.', so that written blanks show.
-std::vector<std::string> DotRows() { return std::vector<std::string>(platform::CellGrid::kRows, std::string(80, '.')); }
+std::vector<std::string> DotRows() { return std::vector<std::string>(picture::CellGrid::kRows, std::string(80, '.')); }
 
 // Draws `rows` on the cleared screen through the console, so that the cells
 // are the program's own: a scroll moves them.
 void Draw(GridConsole& console, const std::vector<std::string>& rows) {
   console.ClearScreen();
-  for (int row = 1; row <= platform::CellGrid::kRows; ++row) {
+  for (int row = 1; row <= picture::CellGrid::kRows; ++row) {
     console.MoveCursor(row, 1);
     console.PrintText(rows[static_cast<std::size_t>(row - 1)], false);
   }
@@ -356,7 +356,7 @@ TEST(GridConsole, BytesShownAsCharacters) {
 TEST(GridConsole, ClearScreenBlanksEveryRow) {
   OnGrid s;
   // What the terminal showed before the program, and a text of its own.
-  for (int row = 1; row <= platform::CellGrid::kRows; ++row) s.display.SetRow(row, std::string(80, '.'));
+  for (int row = 1; row <= picture::CellGrid::kRows; ++row) s.display.SetRow(row, std::string(80, '.'));
   s.console.MoveCursor(20, 30);
   s.console.PrintText("xyz", false);
   EXPECT_EQ(s.ShownRow(20).substr(29, 3), "xyz");
@@ -391,7 +391,7 @@ TEST(GridConsole, PrintNumberAddsABlank) {
 TEST(GridConsole, StartsWhereTheDisplayStood) {
   const auto rows = NumberedRows();
   const auto startWith = [&rows](OnGrid& s) {
-    for (int row = 1; row <= platform::CellGrid::kRows; ++row)
+    for (int row = 1; row <= picture::CellGrid::kRows; ++row)
       s.display.SetRow(row, rows[static_cast<std::size_t>(row - 1)]);
   };
   {
@@ -475,7 +475,7 @@ TEST(GridConsole, EndConsoleShowsAFullRowAtItsLastColumn) {
 TEST(GridConsole, UnusedConsoleTouchesNothing) {
   OnGrid s({25, 3});
   const auto rows = NumberedRows();
-  for (int row = 1; row <= platform::CellGrid::kRows; ++row)
+  for (int row = 1; row <= picture::CellGrid::kRows; ++row)
     s.display.SetRow(row, rows[static_cast<std::size_t>(row - 1)]);
   s.console.PrepareForBypass();
   s.console.NoteBypassed("Illegal function call\r\n");
@@ -589,18 +589,18 @@ TEST(GridConsole, AFrameFallingDueIsShownWithinABoundOfLines) {
     SCOPED_TRACE("round " + std::to_string(round));
     const std::string lastShown = s.display.Row(8);
     for (int i = 0; i < 500; ++i) {
-      if (i == 250) s.now += platform::FramePacer::kFrameInterval - 1;
+      if (i == 250) s.now += FramePacer::kFrameInterval - 1;
       nextLine();
     }
     EXPECT_EQ(s.display.Row(8), lastShown) << "no frame before the interval has passed";
     s.now += 1;
     int lines = 0;
-    while (s.display.Row(8) != Padded(line) && lines <= platform::FramePacer::kTicksPerClockReading) {
+    while (s.display.Row(8) != Padded(line) && lines <= FramePacer::kTicksPerClockReading) {
       nextLine();
       ++lines;
     }
     EXPECT_GE(lines, 1);
-    EXPECT_LE(lines, platform::FramePacer::kTicksPerClockReading);
+    EXPECT_LE(lines, FramePacer::kTicksPerClockReading);
     EXPECT_EQ(s.display.Row(6).substr(42, 3), " " + std::to_string(line.size()) + " ");
     const auto shown = s.display.Screen();
     EXPECT_EQ(s.Shown(), shown) << "the frame shows all that was drawn";

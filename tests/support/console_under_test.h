@@ -73,7 +73,7 @@ class ConsoleUnderTest {
  public:
   explicit ConsoleUnderTest(Route route, const ConsoleStart& start = {})
       : route_(route),
-        display_(platform::CellPosition{start.cursor.row, start.cursor.column}),
+        display_(picture::CellPosition{start.cursor.row, start.cursor.column}),
         sink_([this](const char* bytes, std::size_t count) { writes_.emplace_back(bytes, count); }, start.capacity) {
     for (std::size_t row = 0; row < start.rows.size() && row < 25; ++row) {
       display_.SetRow(static_cast<int>(row + 1), start.rows[row]);
@@ -87,7 +87,7 @@ class ConsoleUnderTest {
       // A clock that moves a whole frame interval at each reading, or not at all.
       const bool due = start.framesDue;
       auto grid = std::make_unique<GridConsole>(display_, [this, due] {
-        if (due) now_ += platform::FramePacer::kFrameInterval;
+        if (due) now_ += FramePacer::kFrameInterval;
         return now_;
       });
       grid_ = grid.get();
@@ -153,9 +153,9 @@ class ConsoleUnderTest {
     if (grid_ == nullptr) return {};
     if (route_ == Route::kPacedDisplay) return display_.Screen();
     std::vector<std::string> rows = display_.Screen();
-    const platform::CellGrid& grid = grid_->Grid();
-    for (int row = 1; row <= platform::CellGrid::kRows; ++row) {
-      for (int column = 1; column <= platform::CellGrid::kColumns; ++column) {
+    const picture::CellGrid& grid = grid_->Grid();
+    for (int row = 1; row <= picture::CellGrid::kRows; ++row) {
+      for (int column = 1; column <= picture::CellGrid::kColumns; ++column) {
         if (grid.Known(row, column)) {
           rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] =
               static_cast<char>(grid.At(row, column));
@@ -170,7 +170,7 @@ class ConsoleUnderTest {
       const auto& stream = static_cast<const StreamConsole&>(*console_);
       return {stream.Row(), stream.Column()};
     }
-    const platform::CellPosition cursor = grid_->Cursor();
+    const picture::CellPosition cursor = grid_->Cursor();
     return {cursor.row, cursor.column};
   }
   int Bells() const { return display_.Bells(); }

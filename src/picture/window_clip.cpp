@@ -1,11 +1,11 @@
-#include "display/window_clip.h"
+#include "picture/window_clip.h"
 
 #include <algorithm>
 #include <string>
 
 #include "core/error_lead.h"
 
-namespace bw::platform {
+namespace bw::picture {
 
 void WindowClip::Resize(WindowSize window) {
   window_ = window;
@@ -50,4 +50,4 @@ std::string WindowClip::UnshownNote() const {
          " and showed only part of the status screen; at the end it showed all of it\n";
 }
 
-}  // namespace bw::platform
+}  // namespace bw::picture
