@@ -10,7 +10,7 @@
 #include "files/file_system.h"
 #include "output/standard_output.h"
 #include "process/process.h"
-#include "screen/console.h"
+#include "screen/console_end.h"
 #include "screen/grid_console.h"
 #include "screen/status_screen.h"
 #include "screen/stream_console.h"
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   // terminal that takes no escape sequences gets the stream of text that
   // redirected output gets; the key prompt still follows the console rules.
   std::unique_ptr<bw::platform::Display> display;
-  std::unique_ptr<bw::Console> console;
+  std::unique_ptr<bw::ConsoleEnd> console;
   std::unique_ptr<bw::StatusView> statusScreen;
   bw::PassRun runPass;
   if (outputIsConsole && bw::platform::TerminalTakesEscapes()) {

@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "display/frame_pacer.h"
 #include "screen/console.h"
+#include "screen/console_end.h"
 #include "screen/fit_rule.h"
 #include "screen/number_text.h"
 
@@ -28,7 +29,7 @@ namespace bw {
 /// names, with a fast path where no rule can differ. tests/screen holds them
 /// against the separate calls and against the reference console, and so do
 /// the fuzz targets, fused_fields the one and reference_console the other.
-class GridConsole final : public Console {
+class GridConsole final : public Console, public ConsoleEnd {
  public:
   /// A status field made ready once: its blanks, the text shown over them,
   /// and the cells both leave (the text, then the rest of the blanks).
