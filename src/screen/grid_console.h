@@ -66,7 +66,6 @@ class GridConsole final : public Console, public ConsoleEnd {
   /// scrolls once at the first operation). Nothing is drawn before the first
   /// operation. Frames are paced by `clock`.
   GridConsole(platform::Display& display, platform::FramePacer::Clock clock);
-  ~GridConsole() override;
   GridConsole(const GridConsole&) = delete;
   GridConsole& operator=(const GridConsole&) = delete;
 
@@ -128,6 +127,16 @@ class GridConsole final : public Console, public ConsoleEnd {
   /// Hands the grid to the display now.
   void PresentNow() { Present(platform::CursorMode::kHidden); }
 
+  /// Before a read waits on another program: what is drawn is shown (the
+  /// cursor hidden). The program frame makes it the run's hook before a wait
+  /// (core/host_events.h). Nothing before the first operation or after the end.
+  void ShowBeforeWait();
+  /// Before the program stops (SIGTSTP): what is drawn is shown with the
+  /// cursor below the status screen, or below the report and the key prompt,
+  /// for the shell's note and prompt; the program frame makes it the run's
+  /// step before a stop. Nothing before the first operation or after the end.
+  void ShowBeforeStop();
+
  private:
   using CellGrid = platform::CellGrid;
 
@@ -178,8 +187,6 @@ class GridConsole final : public Console, public ConsoleEnd {
   }
 
   void Present(platform::CursorMode mode);
-  static void PresentBeforeWait(void* console);
-  static void PresentBeforeStop(void* console);
   /// Where a stop leaves the cursor: column 1 of the row below the summary.
   static constexpr int kRowBelowStatusScreen = 16;
   void PutPlain(const char* bytes, std::size_t count);
