@@ -23,7 +23,7 @@
 #include "process/process.h"
 #include "run/pass_sightings.h"
 #include "run/stripping_pass.h"
-#include "screen/console.h"
+#include "screen/console_end.h"
 #include "textfile/text_files.h"
 
 namespace bw {

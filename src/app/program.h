@@ -8,7 +8,7 @@
 
 namespace bw {
 
-class Console;
+class ConsoleEnd;
 class TextFiles;
 
 namespace platform {
@@ -31,8 +31,8 @@ PassRun PassOn(View& view) {
 /// host; tests build them from in-memory twins.
 struct ProgramParts {
   TextFiles& files;
-  /// The console the view draws on, for the end: the report bypasses it.
-  Console& console;
+  /// The console the view draws on, as the end sees it: the report bypasses it.
+  ConsoleEnd& console;
   PassRun runPass;
   platform::Process& process;
   /// The Console's standard output; sent in full before break checking is

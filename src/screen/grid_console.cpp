@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/host_events.h"
-
 namespace bw {
 namespace {
 
@@ -40,27 +38,17 @@ GridConsole::GridConsole(platform::Display& display, FramePacer::Clock clock)
   }
 }
 
-GridConsole::~GridConsole() {
-  if (used_) {
-    SetBeforeWait(nullptr, nullptr);
-    SetBeforeStop(nullptr, nullptr);
-  }
-}
-
 void GridConsole::BeginUse() {
   used_ = true;
   // The display as the console finds it at its first operation.
   display_.StartCells(grid_);
-  SetBeforeWait(&GridConsole::PresentBeforeWait, this);
-  SetBeforeStop(&GridConsole::PresentBeforeStop, this);
   if (scrollAtFirstUse_) ScrollUp();
 }
 
 // A read that waits on another program (a pipe with nothing yet) would leave
 // the line it waits for unshown until the next frame, which no line brings.
-void GridConsole::PresentBeforeWait(void* console) {
-  auto* const self = static_cast<GridConsole*>(console);
-  if (!self->ended_) self->Present(picture::CursorMode::kHidden);
+void GridConsole::ShowBeforeWait() {
+  if (used_ && !ended_) Present(picture::CursorMode::kHidden);
 }
 
 // The shell writes its note of the stop and its prompt where the cursor
@@ -68,17 +56,16 @@ void GridConsole::PresentBeforeWait(void* console) {
 // the row below the report and the key prompt. A prompt on the terminal's
 // last row has no row below it that is not the grid's: the cursor then stays
 // behind it. Once continued, the next presentation hides the cursor again.
-void GridConsole::PresentBeforeStop(void* console) {
-  auto* const self = static_cast<GridConsole*>(console);
-  if (self->ended_) return;
+void GridConsole::ShowBeforeStop() {
+  if (!used_ || ended_) return;
   picture::CellPosition below{kRowBelowStatusScreen, 1};
-  if (self->bypassed_) {
-    const picture::CellPosition& at = self->bypassAt_;
+  if (bypassed_) {
+    const picture::CellPosition& at = bypassAt_;
     below = at.row < CellGrid::kRows ? picture::CellPosition{at.row + 1, 1}
                                      : picture::CellPosition{at.row, std::min(at.column, CellGrid::kColumns)};
   }
-  self->display_.Present(self->grid_, below, picture::CursorMode::kShown);
-  self->pacer_.ShownOutOfTurn();
+  display_.Present(grid_, below, picture::CursorMode::kShown);
+  pacer_.ShownOutOfTurn();
 }
 
 void GridConsole::Present(picture::CursorMode mode) {
@@ -252,8 +239,6 @@ void GridConsole::KeepShown() {
 void GridConsole::EndConsole() {
   if (!used_) return;
   ended_ = true;
-  SetBeforeWait(nullptr, nullptr);
-  SetBeforeStop(nullptr, nullptr);
   Present(picture::CursorMode::kShown);
 }
 

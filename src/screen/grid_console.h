@@ -9,6 +9,7 @@
 #include "display/display.h"
 #include "picture/cell_grid.h"
 #include "screen/console.h"
+#include "screen/console_end.h"
 #include "screen/fit_rule.h"
 #include "screen/frame_pacer.h"
 #include "screen/number_text.h"
@@ -28,7 +29,7 @@ namespace bw {
 /// names, with a fast path where no rule can differ. tests/screen holds them
 /// against the separate calls and against the reference console, and so do
 /// the fuzz targets, fused_fields the one and reference_console the other.
-class GridConsole final : public Console {
+class GridConsole final : public Console, public ConsoleEnd {
  public:
   /// A status field made ready once: its blanks, the text shown over them,
   /// and the cells both leave (the text, then the rest of the blanks).
@@ -65,7 +66,6 @@ class GridConsole final : public Console {
   /// scrolls once at the first operation). Nothing is drawn before the first
   /// operation. Frames are paced by `clock`.
   GridConsole(platform::Display& display, FramePacer::Clock clock);
-  ~GridConsole() override;
   GridConsole(const GridConsole&) = delete;
   GridConsole& operator=(const GridConsole&) = delete;
 
@@ -127,6 +127,16 @@ class GridConsole final : public Console {
   /// Hands the grid to the display now.
   void PresentNow() { Present(picture::CursorMode::kHidden); }
 
+  /// Before a read waits on another program: what is drawn is shown (the
+  /// cursor hidden). The program frame makes it the run's hook before a wait
+  /// (core/host_events.h). Nothing before the first operation or after the end.
+  void ShowBeforeWait();
+  /// Before the program stops (SIGTSTP): what is drawn is shown with the
+  /// cursor below the status screen, or below the report and the key prompt,
+  /// for the shell's note and prompt; the program frame makes it the run's
+  /// step before a stop. Nothing before the first operation or after the end.
+  void ShowBeforeStop();
+
  private:
   using CellGrid = picture::CellGrid;
 
@@ -177,8 +187,6 @@ class GridConsole final : public Console {
   }
 
   void Present(picture::CursorMode mode);
-  static void PresentBeforeWait(void* console);
-  static void PresentBeforeStop(void* console);
   /// Where a stop leaves the cursor: column 1 of the row below the summary.
   static constexpr int kRowBelowStatusScreen = 16;
   void PutPlain(const char* bytes, std::size_t count);

@@ -9,6 +9,7 @@
 #include "core/run_error.h"
 #include "output/byte_sink.h"
 #include "screen/console.h"
+#include "screen/console_end.h"
 #include "screen/fit_rule.h"
 #include "screen/number_text.h"
 
@@ -25,7 +26,7 @@ namespace bw {
 /// them against the separate calls and against the reference console, and
 /// so do the fuzz targets, fused_fields the one and reference_console the
 /// other.
-class StreamConsole final : public Console {
+class StreamConsole final : public Console, public ConsoleEnd {
  public:
   /// A status field made ready once: its blanks, the text shown over them,
   /// and the bytes the two prints send.

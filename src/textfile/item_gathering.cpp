@@ -7,7 +7,6 @@
 #include <new>
 #include <utility>
 
-#include "core/host_events.h"
 #include "core/run_error.h"
 #include "core/termination.h"
 #include "textfile/failure_codes.h"
@@ -129,9 +128,9 @@ class ByteReader {
     // A line that never ends (a device of endless NULs, say, whose bytes are
     // all dropped) would otherwise keep a request to terminate waiting for
     // ever. Ending here is as safe as between lines: nothing is being written.
-    // So is a stop: no line is under way on the screen.
+    // (A stop asked for is carried out by the file system, as the block's
+    // read begins.)
     CheckTermination();
-    CarryOutRequestedStop();
     const platform::TransferResult result = fileSystem_.Read(file_.handle, file_.ioBuffer.data(), kBlockSize);
     file_.blockOffset += file_.bufferCount;
     file_.bufferPosition = 0;

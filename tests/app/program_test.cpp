@@ -26,7 +26,7 @@
 #include "files/file_system.h"
 #include "output/byte_sink.h"
 #include "picture/cell_grid.h"
-#include "screen/console.h"
+#include "screen/console_end.h"
 #include "screen/grid_console.h"
 #include "screen/status_screen.h"
 #include "screen/stream_console.h"
@@ -181,7 +181,7 @@ struct ProgramRun : testing::MemoryFiles {
     if (list) fs.AddFile("C:\\UPLOADS.LST", *list);
   }
 
-  Console& ActiveConsole() { return toDisplay ? static_cast<Console&>(gridConsole) : streamConsole; }
+  ConsoleEnd& ActiveConsole() { return toDisplay ? static_cast<ConsoleEnd&>(gridConsole) : streamConsole; }
   StatusView& Screen() { return toDisplay ? static_cast<StatusView&>(gridScreen) : streamScreen; }
 
   // The program's own loop on the status screen of the route.

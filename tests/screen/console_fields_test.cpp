@@ -16,6 +16,7 @@
 #include "core/run_error.h"
 #include "picture/cell_grid.h"
 #include "screen/console.h"
+#include "screen/console_end.h"
 #include "screen/grid_console.h"
 #include "screen/stream_console.h"
 #include "support/screen_support.h"
@@ -61,6 +62,8 @@ class Side {
  public:
   virtual ~Side() = default;
   virtual Console& Plain() = 0;
+  /// The same console as the end of a run holds it.
+  virtual ConsoleEnd& End() = 0;
   /// The status field's 20 blanks and then `word` at (row, column); `word`
   /// outlives the call.
   virtual void Status(std::string_view word, int row = 6, int column = 10) = 0;
@@ -77,6 +80,7 @@ class SideOf final : public Side {
   SideOf(C& console, bool fused) : console_(console), fused_(fused) {}
 
   Console& Plain() override { return console_; }
+  ConsoleEnd& End() override { return console_; }
   void Status(std::string_view word, int row, int column) override {
     if (fused_) {
       const typename C::StatusField field(kStatusBlanks, word);
@@ -322,8 +326,8 @@ std::vector<Case> Cases() {
       {"a line with a control byte", [](Side& s) { s.Line(3, "a\tb"); }},
       {"a form feed", [](Side& s) { s.Plain().PrintText("x\fy", false); }},
       {"clearing the screen", [](Side& s) { s.Plain().ClearScreen(); }},
-      {"the bypass of a report", [](Side& s) { s.Plain().PrepareForBypass(); }},
-      {"the end", [](Side& s) { s.Plain().EndConsole(); }},
+      {"the bypass of a report", [](Side& s) { s.End().PrepareForBypass(); }},
+      {"the end", [](Side& s) { s.End().EndConsole(); }},
   };
   for (const auto& then : thens) {
     cases.push_back({std::string("fields, then ") + then.first, [act = then.second](Side& s) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/call_site.h"
-#include "core/host_events.h"
 #include "core/run_error.h"
 #include "fakes/memory_byte_sink.h"
 #include "picture/cell_grid.h"
@@ -479,7 +478,8 @@ TEST(GridConsole, UnusedConsoleTouchesNothing) {
     s.display.SetRow(row, rows[static_cast<std::size_t>(row - 1)]);
   s.console.PrepareForBypass();
   s.console.NoteBypassed("Illegal function call\r\n");
-  NoteWaitBegins();
+  s.console.ShowBeforeWait();
+  s.console.ShowBeforeStop();
   s.console.KeepShown();
   s.console.EndConsole();
   EXPECT_FALSE(s.console.Used());
@@ -658,7 +658,7 @@ TEST(GridConsole, WhatIsDrawnIsShownBeforeEveryWaitAndAtTheEnd) {
     bool shown;   // the cursor shown: the end
   };
   const std::vector<Case> cases = {
-      {"before a read waits", [](GridConsole&) { NoteWaitBegins(); }, false, false},
+      {"before a read waits", [](GridConsole& c) { c.ShowBeforeWait(); }, false, false},
       {"at the report's bypass", [](GridConsole& c) { c.PrepareForBypass(); }, true, false},
       {"while the key prompt waits", [](GridConsole& c) { c.KeepShown(); }, true, false},
       {"at the end", [](GridConsole& c) { c.EndConsole(); }, false, true},

@@ -14,6 +14,7 @@
 #include "output/buffered_sink.h"
 #include "run/status_view.h"
 #include "screen/console.h"
+#include "screen/console_end.h"
 #include "screen/grid_console.h"
 #include "screen/status_screen.h"
 #include "screen/stream_console.h"
@@ -82,6 +83,7 @@ class ConsoleUnderTest {
       auto stream = std::make_unique<StreamConsole>(sink_);
       streamScreen_ = std::make_unique<StatusScreen<StreamConsole>>(*stream);
       screen_ = streamScreen_.get();
+      end_ = stream.get();
       console_ = std::move(stream);
     } else {
       // A clock that moves a whole frame interval at each reading, or not at all.
@@ -93,6 +95,7 @@ class ConsoleUnderTest {
       grid_ = grid.get();
       gridScreen_ = std::make_unique<StatusScreen<GridConsole>>(*grid);
       screen_ = gridScreen_.get();
+      end_ = grid.get();
       console_ = std::move(grid);
     }
   }
@@ -132,7 +135,7 @@ class ConsoleUnderTest {
   void Flush() { sink_.Flush(); }
   /// The program's end: everything drawn reaches the cells, standard output
   /// is sent; nothing is printed after it.
-  void Finish() { console_->EndConsole(); }
+  void Finish() { end_->EndConsole(); }
 
   /// What the host has received on standard output so far.
   std::string Bytes() const {
@@ -228,6 +231,7 @@ class ConsoleUnderTest {
   platform::MemoryDisplay display_;
   platform::BufferedSink sink_;
   std::unique_ptr<Console> console_;
+  ConsoleEnd* end_ = nullptr;  ///< the same console, as the end of a run holds it
   GridConsole* grid_ = nullptr;
   std::unique_ptr<StatusScreen<GridConsole>> gridScreen_;
   std::unique_ptr<StatusScreen<StreamConsole>> streamScreen_;
