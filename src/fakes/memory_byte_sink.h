@@ -17,20 +17,11 @@ namespace bw::platform {
 class MemoryByteSink final : public ByteSink {
  public:
   void Write(const char* bytes, std::size_t count) override {
-    if (mayWrite_) {
-      const std::function<bool()> ask = std::move(mayWrite_);
-      mayWrite_ = nullptr;
-      dropping_ = !ask();
-    }
-    if (dropping_) return;
-    sent_ = true;
-    bytes_.append(bytes, count);
+    if (question_.MaySend()) bytes_.append(bytes, count);
   }
   void Flush() override { ++flushes_; }
   std::optional<FileIdentity> RegularFile() const override { return regularFile; }
-  void AskBeforeFirstSend(std::function<bool()> mayWrite) override {
-    if (!sent_ && !dropping_) mayWrite_ = std::move(mayWrite);
-  }
+  void AskBeforeFirstSend(std::function<bool()> mayWrite) override { question_.Put(std::move(mayWrite)); }
 
   /// The regular file the sink stands for, as the test sets it.
   std::optional<FileIdentity> regularFile;
@@ -42,9 +33,7 @@ class MemoryByteSink final : public ByteSink {
  private:
   std::string bytes_;
   int flushes_ = 0;
-  std::function<bool()> mayWrite_;
-  bool sent_ = false;
-  bool dropping_ = false;
+  FirstSendQuestion question_;
 };
 
 }  // namespace bw::platform
