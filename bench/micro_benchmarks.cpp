@@ -7,6 +7,7 @@
 
 #include "buffer_file_system.h"
 #include "fakes/silent_status_view.h"
+#include "run/pass_sightings.h"
 #include "run/status_view.h"
 #include "run/stripping_pass.h"
 #include "textfile/text_files.h"
@@ -69,7 +70,8 @@ void BM_StrippingPass(benchmark::State& state) {
   bw::SilentStatusView view;
   for (auto _ : state) {
     bw::TextFiles files(fileSystem);
-    benchmark::DoNotOptimize(bw::RunStrippingPass(files, view));
+    bw::PassSightings sightings;
+    benchmark::DoNotOptimize(bw::RunStrippingPass<bw::StatusView>(files, view, sightings));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));

@@ -13,7 +13,8 @@
 #include "core/run_error.h"
 #include "fakes/silent_status_view.h"
 #include "files/file_system.h"
-#include "run/stripping_pass_loop.h"
+#include "run/pass_sightings.h"
+#include "run/stripping_pass.h"
 #include "textfile/text_files.h"
 
 namespace {
@@ -24,7 +25,8 @@ namespace {
   // The view's class is final and its calls do nothing, so the loop made for
   // it has none of them left.
   bw::SilentStatusView view;
-  bw::RunStrippingPassOn(files, view);
+  bw::PassSightings sightings;
+  bw::RunStrippingPass(files, view, sightings);
 }
 
 }  // namespace

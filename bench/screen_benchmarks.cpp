@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "buffer_file_system.h"
-#include "display/cell_grid.h"
 #include "display/display.h"
-#include "display/frame_pacer.h"
 #include "display/terminal_presenter.h"
 #include "output/buffered_sink.h"
-#include "run/stripping_pass_loop.h"
+#include "picture/cell_grid.h"
+#include "run/pass_sightings.h"
+#include "run/stripping_pass.h"
+#include "screen/frame_pacer.h"
 #include "screen/grid_console.h"
 #include "screen/number_text.h"
 #include "screen/status_screen.h"
@@ -29,12 +30,10 @@ namespace {
 // A display that only counts the frames it is handed.
 class FrameCountingDisplay final : public bw::platform::Display {
  public:
-  bw::platform::CellPosition StartCursor() const override { return {}; }
-  void Present(const bw::platform::CellGrid&, bw::platform::CellPosition, bw::platform::CursorMode) override {
-    ++frames_;
-  }
+  bw::picture::CellPosition StartCursor() const override { return {}; }
+  void Present(const bw::picture::CellGrid&, bw::picture::CellPosition, bw::picture::CursorMode) override { ++frames_; }
   void Bell() override {}
-  void TakeAsShown(const bw::platform::CellGrid&) override {}
+  void TakeAsShown(const bw::picture::CellGrid&) override {}
   std::int64_t Frames() const { return frames_; }
 
  private:
@@ -75,7 +74,7 @@ void PrintLinesOn(benchmark::State& state, bw::Console& console) {
 }
 void BM_PrintText_Display(benchmark::State& state) {
   FrameCountingDisplay display;
-  bw::GridConsole console(display, bw::platform::SteadyClock());
+  bw::GridConsole console(display, bw::SteadyClock());
   PrintLinesOn(state, console);
   benchmark::DoNotOptimize(console.Grid().At(8, 1));
 }
@@ -91,7 +90,7 @@ BENCHMARK(BM_PrintText_Redirected);
 // The length field: whole numbers as a pass shows them.
 void BM_PrintNumber(benchmark::State& state) {
   FrameCountingDisplay display;
-  bw::GridConsole console(display, bw::platform::SteadyClock());
+  bw::GridConsole console(display, bw::SteadyClock());
   float value = 0.0f;
   for (auto _ : state) {
     console.MoveCursor(6, 43);
@@ -146,10 +145,11 @@ void BM_StrippingPass_Display(benchmark::State& state) {
   std::int64_t frames = 0;
   for (auto _ : state) {
     FrameCountingDisplay display;
-    bw::GridConsole console(display, bw::platform::SteadyClock());
+    bw::GridConsole console(display, bw::SteadyClock());
     bw::StatusScreen<bw::GridConsole> screen(console);
     bw::TextFiles files(list.fileSystem);
-    benchmark::DoNotOptimize(bw::RunStrippingPassOn(files, screen));
+    bw::PassSightings sightings;
+    benchmark::DoNotOptimize(bw::RunStrippingPass(files, screen, sightings));
     frames += display.Frames();
   }
   state.counters["frames_per_pass"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
@@ -167,7 +167,8 @@ void BM_StrippingPass_Redirected(benchmark::State& state) {
     bw::StreamConsole console(output.sink);
     bw::StatusScreen<bw::StreamConsole> screen(console);
     bw::TextFiles files(list.fileSystem);
-    benchmark::DoNotOptimize(bw::RunStrippingPassOn(files, screen));
+    bw::PassSightings sightings;
+    benchmark::DoNotOptimize(bw::RunStrippingPass(files, screen, sightings));
     output.sink.Flush();
   }
   state.counters["sink_bytes_per_line"] =
@@ -185,10 +186,11 @@ void BM_StrippingPass_Terminal(benchmark::State& state) {
   std::size_t sent = 0;
   for (auto _ : state) {
     bw::platform::TerminalPresenter display({25, 80}, [&sent](const char*, std::size_t count) { sent += count; });
-    bw::GridConsole console(display, bw::platform::SteadyClock());
+    bw::GridConsole console(display, bw::SteadyClock());
     bw::StatusScreen<bw::GridConsole> screen(console);
     bw::TextFiles files(list.fileSystem);
-    benchmark::DoNotOptimize(bw::RunStrippingPassOn(files, screen));
+    bw::PassSightings sightings;
+    benchmark::DoNotOptimize(bw::RunStrippingPass(files, screen, sightings));
     console.EndConsole();
   }
   state.counters["terminal_bytes_per_pass"] = static_cast<double>(sent) / static_cast<double>(state.iterations());

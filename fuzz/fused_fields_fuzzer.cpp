@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "core/call_site.h"
-#include "display/cell_grid.h"
 #include "fakes/memory_display.h"
 #include "fuzz_check.h"
 #include "output/buffered_sink.h"
+#include "picture/cell_grid.h"
 #include "screen/console.h"
 #include "screen/grid_console.h"
 #include "screen/number_text.h"
@@ -53,12 +53,12 @@ struct TickingClock {
 class UntellingDisplay final : public platform::Display {
  public:
   explicit UntellingDisplay(platform::MemoryDisplay& shown) : shown_(shown) {}
-  platform::CellPosition StartCursor() const override { return shown_.StartCursor(); }
-  void Present(const platform::CellGrid& grid, platform::CellPosition cursor, platform::CursorMode mode) override {
+  picture::CellPosition StartCursor() const override { return shown_.StartCursor(); }
+  void Present(const picture::CellGrid& grid, picture::CellPosition cursor, picture::CursorMode mode) override {
     shown_.Present(grid, cursor, mode);
   }
   void Bell() override { shown_.Bell(); }
-  void TakeAsShown(const platform::CellGrid& grid) override { shown_.TakeAsShown(grid); }
+  void TakeAsShown(const picture::CellGrid& grid) override { shown_.TakeAsShown(grid); }
 
  private:
   platform::MemoryDisplay& shown_;
@@ -69,12 +69,12 @@ class UntellingDisplay final : public platform::Display {
 // the display console on it.
 struct GridSide {
   using ConsoleType = GridConsole;
-  GridSide(platform::CellPosition start, std::size_t, bool tellsStartCells)
+  GridSide(picture::CellPosition start, std::size_t, bool tellsStartCells)
       : display(start), untelling(display), console(Junked(display, tellsStartCells, untelling), TickingClock{}) {}
 
   static platform::Display& Junked(platform::MemoryDisplay& display, bool tells, UntellingDisplay& untelling) {
-    for (int row = 1; row <= platform::CellGrid::kRows; ++row) {
-      display.SetRow(row, std::string(platform::CellGrid::kColumns, static_cast<char>('a' + row % 26)));
+    for (int row = 1; row <= picture::CellGrid::kRows; ++row) {
+      display.SetRow(row, std::string(picture::CellGrid::kColumns, static_cast<char>('a' + row % 26)));
     }
     if (tells) return display;
     return untelling;
@@ -89,7 +89,7 @@ struct GridSide {
 // kept, and the stream console on it.
 struct StreamSide {
   using ConsoleType = StreamConsole;
-  StreamSide(platform::CellPosition, std::size_t capacity, bool)
+  StreamSide(picture::CellPosition, std::size_t capacity, bool)
       : sink([this](const char* bytes, std::size_t count) { writes.emplace_back(bytes, count); }, capacity),
         console(sink) {}
 
@@ -98,15 +98,15 @@ struct StreamSide {
   StreamConsole console;
 };
 
-std::string Where(platform::CellPosition position) {
+std::string Where(picture::CellPosition position) {
   return "(" + std::to_string(position.row) + ", " + std::to_string(position.column) + ")";
 }
 
 void RequireSame(const GridSide& fused, const GridSide& steps, const std::string& what) {
-  const platform::CellGrid& a = fused.console.Grid();
-  const platform::CellGrid& b = steps.console.Grid();
-  for (int row = 1; row <= platform::CellGrid::kRows; ++row) {
-    for (int column = 1; column <= platform::CellGrid::kColumns; ++column) {
+  const picture::CellGrid& a = fused.console.Grid();
+  const picture::CellGrid& b = steps.console.Grid();
+  for (int row = 1; row <= picture::CellGrid::kRows; ++row) {
+    for (int column = 1; column <= picture::CellGrid::kColumns; ++column) {
       const bool known = a.Known(row, column);
       BW_REQUIRE(known == b.Known(row, column) && (!known || a.At(row, column) == b.At(row, column)), "the same cells",
                  what + " at " + Where({row, column}));
@@ -144,11 +144,11 @@ void RequireSameAtTheEnd(GridSide& fused, GridSide& steps, bool failed) {
   if (steps.console.Used()) steps.console.EndConsole();
   // Where the grid knows no cell a display keeps what it showed, which
   // depends on when it was presented: only the known cells must agree.
-  const platform::CellGrid& grid = fused.console.Grid();
-  for (int row = 1; row <= platform::CellGrid::kRows; ++row) {
+  const picture::CellGrid& grid = fused.console.Grid();
+  for (int row = 1; row <= picture::CellGrid::kRows; ++row) {
     const std::string a = fused.display.Row(row);
     const std::string b = steps.display.Row(row);
-    for (int column = 1; column <= platform::CellGrid::kColumns; ++column) {
+    for (int column = 1; column <= picture::CellGrid::kColumns; ++column) {
       const auto at = static_cast<std::size_t>(column - 1);
       BW_REQUIRE(!grid.Known(row, column) || a[at] == b[at], "the same screen shown at the end", Where({row, column}));
     }
@@ -270,7 +270,7 @@ std::string PickFiller(FuzzedDataProvider& input) {
 }
 
 template <class Side>
-void Compare(FuzzedDataProvider& input, platform::CellPosition start, std::size_t capacity, bool tellsStartCells) {
+void Compare(FuzzedDataProvider& input, picture::CellPosition start, std::size_t capacity, bool tellsStartCells) {
   Side fused(start, capacity, tellsStartCells);
   Side steps(start, capacity, tellsStartCells);
   StatusScreen<typename Side::ConsoleType> screen(fused.console);
@@ -329,7 +329,7 @@ void Compare(FuzzedDataProvider& input, platform::CellPosition start, std::size_
         const int column = input.ConsumeIntegralInRange<int>(0, 81);
         const std::string blanks = PickFiller(input);
         const std::string text = input.ConsumeBool() ? input.ConsumeRandomLengthString(40) : PickLine(input);
-        const typename Side::ConsoleType::Field field(blanks, text);
+        const typename Side::ConsoleType::StatusField field(blanks, text);
         what = "PrintField anywhere";
         a = Run([&] { fused.console.PrintField(row, column, field); });
         b = Run([&] {
@@ -345,7 +345,7 @@ void Compare(FuzzedDataProvider& input, platform::CellPosition start, std::size_
         const int numberRow = input.ConsumeIntegralInRange<int>(0, 26);
         const int numberColumn = input.ConsumeIntegralInRange<int>(0, 81);
         const std::string blanks = input.ConsumeBool() ? std::string(80, ' ') : PickFiller(input);
-        const typename Side::ConsoleType::Field field(blanks, "");
+        const typename Side::ConsoleType::LineBlanks field(blanks);
         const std::string line = PickLine(input);
         const float number = input.ConsumeBool() ? static_cast<float>(line.size()) : PickNumber(input);
         what = "PrintLineField anywhere";
@@ -388,8 +388,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace bw;
   using namespace bw::fuzz;
   FuzzedDataProvider input(data, size);
-  const platform::CellPosition start{input.ConsumeIntegralInRange<int>(1, 25),
-                                     input.ConsumeIntegralInRange<int>(1, 80)};
+  const picture::CellPosition start{input.ConsumeIntegralInRange<int>(1, 25), input.ConsumeIntegralInRange<int>(1, 80)};
   const bool toDisplay = input.ConsumeBool();
   const std::size_t capacity = input.ConsumeBool() ? platform::BufferedSink::kDefaultCapacity
                                                    : input.ConsumeIntegralInRange<std::size_t>(1, 300);

@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <string>
 
-#include "display/cell_grid.h"
 #include "fakes/memory_display.h"
 #include "fuzz_check.h"
 #include "output/buffered_sink.h"
+#include "picture/cell_grid.h"
 #include "screen/console.h"
 #include "screen/grid_console.h"
 #include "screen/number_text.h"
@@ -27,10 +27,10 @@
 namespace bw::fuzz {
 namespace {
 
-constexpr int kRows = Console::kRows;
-constexpr int kColumns = Console::kColumns;
+constexpr int kRows = picture::CellGrid::kRows;
+constexpr int kColumns = picture::CellGrid::kColumns;
 
-std::string Where(const platform::CellPosition& position) {
+std::string Where(const picture::CellPosition& position) {
   return "row " + std::to_string(position.row) + ", column " + std::to_string(position.column);
 }
 
@@ -41,7 +41,7 @@ bool HasControl(const std::string& text) {
   return false;
 }
 
-std::string RowOf(const platform::CellGrid& grid, int row) {
+std::string RowOf(const picture::CellGrid& grid, int row) {
   return std::string(reinterpret_cast<const char*>(grid.Row(row)), static_cast<std::size_t>(kColumns));
 }
 
@@ -131,19 +131,19 @@ void RequireFailureOnlyOffTheScreen(const Step& step, int code) {
   }
 }
 
-void OnTheDisplay(FuzzedDataProvider& input, platform::CellPosition start) {
+void OnTheDisplay(FuzzedDataProvider& input, picture::CellPosition start) {
   platform::MemoryDisplay display(start);
   GridConsole console(display, [] { return std::int64_t{0}; });
   for (int i = 0; i < 64 && input.remaining_bytes() > 0; ++i) {
     const Step step = TakeStep(input);
-    const platform::CellPosition before = console.Cursor();
+    const picture::CellPosition before = console.Cursor();
     const bool usedBefore = console.Used();
     const std::string lastRowBefore = RowOf(console.Grid(), kRows);
     const int code = Apply(console, step);
     RequireFailureOnlyOffTheScreen(step, code);
-    const platform::CellPosition after = console.Cursor();
+    const picture::CellPosition after = console.Cursor();
     if (step.operation == 0) {
-      const platform::CellPosition expected = code == 0 ? platform::CellPosition{step.row, step.column} : before;
+      const picture::CellPosition expected = code == 0 ? picture::CellPosition{step.row, step.column} : before;
       BW_REQUIRE(after == expected, "MoveCursor places the cursor, or leaves it when refused", Where(after));
     }
     if (step.operation >= 3 && !step.endLine && !HasControl(step.text) &&
@@ -165,11 +165,11 @@ void OnTheDisplay(FuzzedDataProvider& input, platform::CellPosition start) {
     }
   }
   if (!console.Used()) return;
-  const platform::CellPosition cursor = console.Cursor();
+  const picture::CellPosition cursor = console.Cursor();
   console.EndConsole();
-  BW_REQUIRE(display.ShownAt() == (platform::CellPosition{cursor.row, std::min(cursor.column, kColumns)}),
+  BW_REQUIRE(display.ShownAt() == (picture::CellPosition{cursor.row, std::min(cursor.column, kColumns)}),
              "the end shows the cursor where it stands, a full row's in its last column", Where(cursor));
-  const platform::CellGrid& grid = console.Grid();
+  const picture::CellGrid& grid = console.Grid();
   for (int row = 1; row <= kRows; ++row) {
     const std::string shown = display.Row(row);
     for (int column = 1; column <= kColumns; ++column) {
@@ -226,8 +226,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace bw;
   using namespace bw::fuzz;
   FuzzedDataProvider input(data, size);
-  const platform::CellPosition start{input.ConsumeIntegralInRange<int>(1, kRows),
-                                     input.ConsumeIntegralInRange<int>(1, kColumns)};
+  const picture::CellPosition start{input.ConsumeIntegralInRange<int>(1, kRows),
+                                    input.ConsumeIntegralInRange<int>(1, kColumns)};
   const bool toDisplay = input.ConsumeIntegralInRange<int>(0, 7) != 0;
   const std::size_t capacity = input.ConsumeBool() ? platform::BufferedSink::kDefaultCapacity
                                                    : input.ConsumeIntegralInRange<std::size_t>(1, 300);

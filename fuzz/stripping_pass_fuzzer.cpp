@@ -17,15 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "display/cell_grid.h"
+#include "fakes/memory_byte_sink.h"
 #include "fakes/memory_display.h"
 #include "fakes/memory_file_system.h"
 #include "fakes/silent_status_view.h"
 #include "fuzz_check.h"
+#include "picture/cell_grid.h"
 #include "read_setup.h"
+#include "run/pass_sightings.h"
 #include "run/status_view.h"
 #include "run/stripping_pass.h"
-#include "run/stripping_pass_loop.h"
 #include "screen/grid_console.h"
 #include "screen/number_text.h"
 #include "screen/status_screen.h"
@@ -40,7 +41,7 @@ namespace {
 
 constexpr const char* kSettingsPath = "C:\\BRNDL.CFG";
 constexpr const char* kListPath = "C:\\LIST.TXT";
-constexpr const char* kOutputPath = "C:\\DIR.SAV";
+constexpr const char* kDirSavPath = "C:\\DIR.SAV";
 
 std::string TakeListPath(FuzzedDataProvider& input) {
   static constexpr const char* kPaths[] = {"LIST.TXT",  "list.txt", "C:\\LIST.TXT", ".\\LIST.TXT", "\\list.txt",
@@ -228,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::MemoryFileSystem fileSystem;
   fileSystem.AddFile(kSettingsPath, settingsText);
   Install(fileSystem, kListPath, list, setup);
-  if (oldOutput) fileSystem.AddFile(kOutputPath, *oldOutput);
+  if (oldOutput) fileSystem.AddFile(kDirSavPath, *oldOutput);
   if (diskFills) fileSystem.SetCapacity('C', settingsText.size() + list.size() + room);
 
   // What the run must do, found before it runs. The settings and the opening
@@ -261,16 +262,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   StatusScreen<StreamConsole> streamScreen(stream);
   SilentStatusView silent;
   PassCounts counts;
+  PassSightings sightings;
   const int passCode = CodeOf([&] {
     switch (route) {
       case Route::kDisplay:
-        counts = RunStrippingPassOn(files, gridScreen);
+        counts = RunStrippingPass(files, gridScreen, sightings);
         break;
       case Route::kStream:
-        counts = RunStrippingPassOn(files, streamScreen);
+        counts = RunStrippingPass(files, streamScreen, sightings);
         break;
       case Route::kSilent:
-        counts = RunStrippingPass(files, silent);
+        counts = RunStrippingPass<StatusView>(files, silent, sightings);
         break;
     }
   });
@@ -288,11 +290,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!writes) {
     BW_REQUIRE(passCode == expectedCode && closeCodes.empty(), "the failure before the pass is the probe's",
                codes + ", expected " + std::to_string(expectedCode));
-    BW_REQUIRE(fileSystem.Content(kOutputPath) == oldOutput, "DIR.SAV is not touched when the run fails before it");
+    BW_REQUIRE(fileSystem.Content(kDirSavPath) == oldOutput, "DIR.SAV is not touched when the run fails before it");
     return 0;
   }
 
-  const std::optional<std::string> output = fileSystem.Content(kOutputPath);
+  const std::optional<std::string> output = fileSystem.Content(kDirSavPath);
   BW_REQUIRE(output.has_value(), "DIR.SAV exists once it was opened");
   const std::size_t kept = model.output.size();
   if (!diskFills || kept <= room) {
@@ -311,12 +313,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         BW_REQUIRE(standardOutput.Bytes().ends_with(summary + "\r\n"),
                    "the summary on standard output gives the model's counts", Shown(standardOutput.Bytes()));
       }
-      std::vector<std::uint64_t> columns = counts.sightings.firstMarkerColumns;
+      std::vector<std::uint64_t> columns = sightings.FirstMarkerColumns();
       while (!columns.empty() && columns.back() == 0) columns.pop_back();
       while (!model.columns.empty() && model.columns.back() == 0) model.columns.pop_back();
       BW_REQUIRE(columns == model.columns, "the columns of the first markers are the model's");
-      BW_REQUIRE(counts.sightings.shortMarkedLines == model.shortMarked &&
-                     counts.sightings.firstShortMarkedLine == model.firstShortMarked,
+      BW_REQUIRE(sightings.ShortMarkedLines() == model.shortMarked &&
+                     sightings.FirstShortMarkedLine() == model.firstShortMarked,
                  "the short lines with a marker are the model's");
     }
     return 0;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/ascii.h"
+#include "core/error_lead.h"
 #include "core/host_words.h"
 #include "core/printable.h"
 
@@ -78,7 +79,7 @@ std::string UsageText() {
 std::string VersionText() { return std::string("brindlewheat ") + BRINDLEWHEAT_VERSION + "\n"; }
 
 std::string UsageErrorLine(const std::string& unknown) {
-  std::string line = "brindlewheat: unknown option \"";
+  std::string line = std::string(kErrorLead) + "unknown option \"";
   line += Printable(unknown);
   line += "\": nothing was read or written (the settings come from BRNDL.CFG; see brindlewheat --help)";
   return line;

@@ -4,13 +4,13 @@
 
 #include "core/host_words.h"
 #include "core/printable.h"
-#include "run/marker_test.h"
+#include "files/file_system.h"
+#include "run/marker_column.h"
+#include "run/stripping_rule.h"
+#include "textfile/canonical_path.h"
 
 namespace bw {
 namespace {
-
-constexpr int kSettingsFileNumber = 10;
-constexpr int kDirSavFileNumber = 11;
 
 // Built by appending: GCC 12 warns falsely (-Wrestrict) about the inlined
 // `"\"" + std::string&&`.
@@ -56,18 +56,8 @@ std::string CutNameHint(std::string_view typed) {
     if (end == std::string_view::npos) end = typed.size();
     std::string_view part = typed.substr(start, end - start);
     if (part.size() >= 2 && part[1] == ':') part.remove_prefix(2);
-    const std::size_t dot = part.find('.');
-    const std::size_t name = dot == std::string_view::npos ? part.size() : dot;
-    const std::size_t extension = dot == std::string_view::npos ? 0 : part.size() - dot - 1;
-    if (part != "." && part != ".." && (name > 8 || extension > 3)) {
-      std::string cut;
-      for (const char byte : part) cut += byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
-      if (dot == std::string_view::npos) {
-        cut.insert(8, 1, '.');
-        cut.resize(12 < cut.size() ? 12 : cut.size());
-      } else {
-        cut.resize(dot + 4 < cut.size() ? dot + 4 : cut.size());
-      }
+    if (part != "." && part != ".." && !IsEightThreeName(part)) {
+      const std::string cut = EightThreeCut(part);
       return Quoted(part) + " became " + Quoted(cut) +
              " (names are cut to 8.3): " + EightThreeNameHint(Printable(part), Printable(cut));
     }
@@ -271,8 +261,8 @@ Explained Explain(const RunError& error, bool whileReadingSettings) {
       error.code != ErrorCode::kBadFileName && error.code != ErrorCode::kDeviceUnavailable) {
     return {detail.cause, detail.hint};
   }
-  if (detail.fileNumber == kDirSavFileNumber) return DirSav(error, detail);
-  if (detail.fileNumber == kSettingsFileNumber || !detail.typed.empty() || !detail.cause.empty()) {
+  if (detail.fileNumber == kOutputFileNumber) return DirSav(error, detail);
+  if (detail.fileNumber == kListFileNumber || !detail.typed.empty() || !detail.cause.empty()) {
     return List(error, detail);
   }
   return {Plain(error.code) + " while the run was under way", {}};
@@ -314,8 +304,6 @@ std::vector<std::string> FailureLines(const FailureContext& context) {
 
 namespace {
 
-constexpr std::size_t kIndentLength = 10;
-
 // "1 line has", "2 lines have".
 std::string LinesWith(std::uint64_t count, const char* one, const char* many) {
   return Lines(count) + " " + (count == 1 ? one : many);
@@ -323,9 +311,10 @@ std::string LinesWith(std::uint64_t count, const char* one, const char* many) {
 
 // The markers the action selects, as a line holds them.
 std::string SelectedMarkerNames(const std::string& action) {
-  if (action == "U") return "\"Uploaded by: \"";
-  if (action == "F") return "\"Files: \"";
-  return "\"Uploaded by: \" or \"Files: \"";
+  const SelectedMarkers selected = MarkersSelectedBy(action);
+  if (!selected.files) return Quoted(kUploadedMarker);
+  if (!selected.uploaded) return Quoted(kFilesMarker);
+  return Quoted(kUploadedMarker) + " or " + Quoted(kFilesMarker);
 }
 
 // "the marker column is 31", or with a fraction "is 31.5, used as column 32".
@@ -338,8 +327,11 @@ std::string MarkerColumnIs(float markerColumn, int column) {
 
 // Nothing was left out, but lines carry a selected marker elsewhere: the
 // column most of them have it at (the smaller on a tie).
-std::string MarkersElsewhere(const PassCounts& counts, const std::optional<std::int16_t>& column) {
-  const std::vector<std::uint64_t>& columns = counts.sightings.firstMarkerColumns;
+std::string MarkersElsewhere(const PassCounts& counts, const PassSightings& sightings,
+                             const std::optional<std::int16_t>& column) {
+  // bw:: as Settings() in this file explains a failure while BRNDL.CFG was read.
+  const bw::Settings& settings = sightings.SettingsOfRun();
+  const std::vector<std::uint64_t>& columns = sightings.FirstMarkerColumns();
   std::size_t best = 0;
   for (std::size_t at = 0; at < columns.size(); ++at) {
     if (columns[at] > columns[best]) best = at;
@@ -348,8 +340,8 @@ std::string MarkersElsewhere(const PassCounts& counts, const std::optional<std::
   std::string line = "no line was left out, but " +
                      LinesWith(columns[best], "of 40 bytes or more that begins", "of 40 bytes or more that begin") +
                      " with 10 blanks " + (columns[best] == 1 ? "has " : "have ") +
-                     SelectedMarkerNames(counts.settings.action) + " beginning at column " + std::to_string(best);
-  if (column) line += " (" + MarkerColumnIs(counts.settings.markerColumn, *column) + ")";
+                     SelectedMarkerNames(settings.action) + " beginning at column " + std::to_string(best);
+  if (column) line += " (" + MarkerColumnIs(settings.markerColumn, *column) + ")";
   return line + ": set line 2 of BRNDL.CFG to " + std::to_string(best);
 }
 
@@ -374,36 +366,38 @@ std::string CommaWarning(const CommaNote& note) {
 
 }  // namespace
 
-std::vector<std::string> PassWarnings(const PassCounts& counts, bool errorIsConsole) {
+std::vector<std::string> PassWarnings(const PassCounts& counts, const PassSightings& sightings, bool errorIsConsole) {
   std::vector<std::string> lines;
-  const std::optional<std::int16_t> column = RoundedColumn(counts.settings.markerColumn);
+  // bw:: as Settings() in this file explains a failure while BRNDL.CFG was read.
+  const bw::Settings& settings = sightings.SettingsOfRun();
+  const std::optional<std::int16_t> column = RoundedColumn(settings.markerColumn);
   const auto warn = [&lines](const std::string& text) {
     if (!text.empty()) lines.push_back(Lead("warning: " + text));
   };
-  warn(MarkersElsewhere(counts, column));
-  if (column && *column >= 1 && *column <= static_cast<int>(kIndentLength)) {
-    warn(MarkerColumnIs(counts.settings.markerColumn, *column) +
+  warn(MarkersElsewhere(counts, sightings, column));
+  if (column && *column >= 1 && *column <= static_cast<int>(kIndent)) {
+    warn(MarkerColumnIs(settings.markerColumn, *column) +
          ", inside the 10 blanks that make a line indented, where no marker can begin, so no line can be left "
          "out: set line 2 of BRNDL.CFG to the column at which the markers begin (32 in most lists)");
   }
-  const PassSightings& sightings = counts.sightings;
-  if (errorIsConsole && sightings.shortMarkedLines != 0 && column) {
-    warn(LinesWith(sightings.shortMarkedLines, "shorter than 40 bytes carries", "shorter than 40 bytes carry") + " " +
-         SelectedMarkerNames(counts.settings.action) + " at column " + std::to_string(*column) +
-         (sightings.shortMarkedLines == 1 ? " and was kept (line " : " and were kept (the first is line ") +
-         std::to_string(sightings.firstShortMarkedLine) +
+  const std::uint64_t shortMarkedLines = sightings.ShortMarkedLines();
+  if (errorIsConsole && shortMarkedLines != 0 && column) {
+    warn(LinesWith(shortMarkedLines, "shorter than 40 bytes carries", "shorter than 40 bytes carry") + " " +
+         SelectedMarkerNames(settings.action) + " at column " + std::to_string(*column) +
+         (shortMarkedLines == 1 ? " and was kept (line " : " and were kept (the first is line ") +
+         std::to_string(sightings.FirstShortMarkedLine()) +
          "): only lines of 40 bytes or more are tested (\"Files: 1\" at column 32 ends at byte 39), and no setting "
          "changes that");
   }
-  if (const std::optional<CommaNote>& note = counts.settings.commaNote) warn(CommaWarning(*note));
+  if (const std::optional<CommaNote>& note = settings.commaNote) warn(CommaWarning(*note));
   // An action of one byte is a letter as meant; "U" and "F" are one byte.
-  if (counts.settings.action.size() > 1) {
-    warn("the marker letter in BRNDL.CFG reads " + Quoted(counts.settings.action) +
+  if (settings.action.size() > 1) {
+    warn("the marker letter in BRNDL.CFG reads " + Quoted(settings.action) +
          ", which is neither U nor F, so lines with either marker are left out: one letter is meant, U, F, or any "
          "other letter for both");
   }
   if (counts.linesRead == 0.0f) {
-    warn("no line was read: the list " + Quoted(counts.settings.listPath) +
+    warn("no line was read: the list " + Quoted(settings.listPath) +
          " is empty (or begins with Ctrl-Z), and so is DIR.SAV; if that is not meant, check the list's path on "
          "line 1 of BRNDL.CFG");
   }

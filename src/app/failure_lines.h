@@ -4,14 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "core/error_lead.h"
 #include "core/run_error.h"
+#include "run/pass_sightings.h"
 #include "run/stripping_pass.h"
 #include "textfile/text_files.h"
 
 namespace bw {
-
-/// Every line the program writes to standard error begins with this.
-inline constexpr const char* kErrorLead = "brindlewheat: ";
 
 /// What the end of a run knew when it explained a failure.
 struct FailureContext {
@@ -39,15 +38,16 @@ std::vector<std::string> LineFeedWarnings(const std::vector<LineFeedNote>& notes
 /// One warning line for each file written without the lock that keeps a
 /// second run out (its file system takes none), with the host's reason.
 std::vector<std::string> UnlockedWarnings(const std::vector<WrittenNote>& notes);
-/// The warnings after a normal end about settings that select nothing, each
-/// saying what was seen and what to change, at most one of each kind: nothing
+/// The warnings after a normal end about settings that select nothing (the
+/// settings and what was seen as `sightings` has them), each saying what was
+/// seen and what to change, at most one of each kind: nothing
 /// left out while lines carry a selected marker at another column (named,
 /// the commonest, with its count); a marker column inside the indent; an
 /// action of more than one byte; an empty list. Lines kept for being shorter
 /// than 40 bytes though they carry a marker at the column, which no setting
 /// changes and typical lists have, only when `errorIsConsole`: a person
 /// setting the program up reads it, a nightly cron mail does not get it.
-std::vector<std::string> PassWarnings(const PassCounts& counts, bool errorIsConsole);
+std::vector<std::string> PassWarnings(const PassCounts& counts, const PassSightings& sightings, bool errorIsConsole);
 
 /// The line after the end when standard output could not be written (a full
 /// disk, an I/O error), or empty: why, in the host's words, and what was

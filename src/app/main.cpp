@@ -3,14 +3,15 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "core/error_lead.h"
 #include "core/host_events.h"
 #include "display/display.h"
-#include "display/frame_pacer.h"
 #include "display/terminal_display.h"
 #include "files/file_system.h"
 #include "output/standard_output.h"
 #include "process/process.h"
-#include "screen/console.h"
+#include "screen/console_end.h"
+#include "screen/frame_pacer.h"
 #include "screen/grid_console.h"
 #include "screen/status_screen.h"
 #include "screen/stream_console.h"
@@ -50,7 +51,7 @@ int Answer(const std::string& text, const char* what) {
   standardOutput->Flush();
   const std::string lost = standardOutput->WhyLost();
   if (lost.empty()) return 0;
-  WriteErrorLine(std::string("brindlewheat: standard output could not be written: ") + lost + "; " + what +
+  WriteErrorLine(std::string(bw::kErrorLead) + "standard output could not be written: " + lost + "; " + what +
                  " was lost");
   return 1;
 }
@@ -60,7 +61,7 @@ int Answer(const std::string& text, const char* what) {
 int main(int argc, char** argv) {
   const std::string missing = bw::platform::ProvideMissingStandardStreams();
   if (!missing.empty()) {
-    WriteErrorLine("brindlewheat: " + missing + "; nothing was read or written");
+    WriteErrorLine(std::string(bw::kErrorLead) + missing + "; nothing was read or written");
     // No report has this status; nothing was opened, so there is nothing to end.
     return 1;
   }
@@ -76,12 +77,16 @@ int main(int argc, char** argv) {
     case bw::Request::kRun:
       break;
   }
-  auto fileSystem = bw::platform::MakeHostFileSystem();
+  // What a wait on another program and a stop asked for do: the files and
+  // the process services are handed it, the console's steps are set below.
+  // Made first, it outlives all of them.
+  bw::HostEvents events;
+  auto fileSystem = bw::platform::MakeHostFileSystem(&events);
   bw::TextFiles files(*fileSystem);
 
   // Which sides are the console is decided here, once; the Console's output
   // route follows the same decision.
-  auto process = bw::platform::MakeHostProcess();
+  auto process = bw::platform::MakeHostProcess(&events);
   const bool outputIsConsole = process->StandardOutputIsConsole();
 
   auto standardOutput = bw::platform::MakeStandardOutputSink();
@@ -90,12 +95,16 @@ int main(int argc, char** argv) {
   // terminal that takes no escape sequences gets the stream of text that
   // redirected output gets; the key prompt still follows the console rules.
   std::unique_ptr<bw::platform::Display> display;
-  std::unique_ptr<bw::Console> console;
+  std::unique_ptr<bw::ConsoleEnd> console;
   std::unique_ptr<bw::StatusView> statusScreen;
   bw::PassRun runPass;
   if (outputIsConsole && bw::platform::TerminalTakesEscapes()) {
     display = bw::platform::MakeTerminalDisplay();
-    auto grid = std::make_unique<bw::GridConsole>(*display, bw::platform::SteadyClock());
+    auto grid = std::make_unique<bw::GridConsole>(*display, bw::SteadyClock());
+    // What is drawn is shown before a read waits on another program, and
+    // before a stop with the shell's cursor below it.
+    events.SetBeforeWait([&console = *grid] { console.ShowBeforeWait(); });
+    events.SetBeforeStop([&console = *grid] { console.ShowBeforeStop(); });
     auto screen = std::make_unique<bw::StatusScreen<bw::GridConsole>>(*grid);
     runPass = bw::PassOn(*screen);
     console = std::move(grid);
@@ -108,9 +117,7 @@ int main(int argc, char** argv) {
     // A stop shows a terminal all the text written so far; output redirected
     // elsewhere is left to fill its buffer, as a reader that stalls must not
     // hold the stop up.
-    if (outputIsConsole) {
-      bw::SetBeforeStop([](void* sink) { static_cast<bw::platform::ByteSink*>(sink)->Flush(); }, standardOutput.get());
-    }
+    if (outputIsConsole) events.SetBeforeStop([&sink = *standardOutput] { sink.Flush(); });
     auto stream = std::make_unique<bw::StreamConsole>(*standardOutput);
     auto screen = std::make_unique<bw::StatusScreen<bw::StreamConsole>>(*stream);
     runPass = bw::PassOn(*screen);
@@ -120,6 +127,9 @@ int main(int argc, char** argv) {
 
   const int status = bw::RunProgram(
       {files, *console, std::move(runPass), *process, *standardOutput, *standardError, commandLine.ignored});
+  // Nothing waits or stops for the console from here on.
+  events.SetBeforeWait(nullptr);
+  events.SetBeforeStop(nullptr);
   // After the end, below everything the run wrote: a terminal too small for
   // what was drawn is named, with the size that shows it whole. A failure's
   // lines on standard error are at most three and explain the failure; its

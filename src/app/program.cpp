@@ -11,7 +11,9 @@
 #include "app/failure_lines.h"
 #include "app/fatal_report.h"
 #include "core/call_site.h"
+#include "core/error_lead.h"
 #include "core/file_identity.h"
+#include "core/host_words.h"
 #include "core/printable.h"
 #include "core/run_error.h"
 #include "core/termination.h"
@@ -19,9 +21,9 @@
 #include "files/file_system.h"
 #include "output/byte_sink.h"
 #include "process/process.h"
+#include "run/pass_sightings.h"
 #include "run/stripping_pass.h"
-#include "run/stripping_pass_loop.h"
-#include "screen/console.h"
+#include "screen/console_end.h"
 #include "textfile/text_files.h"
 
 namespace bw {
@@ -32,7 +34,6 @@ constexpr int kSignalStatusBase = 128;
 constexpr int kRowBelowSummary = 16;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
-constexpr std::string_view kInternalErrorLead = "brindlewheat: internal error: ";
 
 class Frame {
  public:
@@ -44,7 +45,7 @@ class Frame {
     GuardStandardStreams();
     parts_.process.SwitchBreakCheckingOff();
     try {
-      passCounts_ = parts_.runPass(parts_.files);
+      passCounts_ = parts_.runPass(parts_.files, sightings_);
     } catch (const RunError& error) {
       Report(error);
     } catch (const Termination& termination) {
@@ -114,7 +115,7 @@ class Frame {
   std::string RunFileLine(const Stream& stream) const {
     return std::string(kErrorLead) + stream.name + " is " + Printable(stream.runFile) +
            " itself: nothing was written to it; send " + stream.name + " elsewhere, for example " +
-           platform::NullDeviceRedirection(stream.descriptor);
+           NullDeviceRedirection(stream.descriptor);
   }
 
   void EndProgram() {
@@ -155,7 +156,7 @@ class Frame {
     } else {
       lines = LineFeedWarnings(parts_.files.LineFeedNotes());
       if (passCounts_) {
-        for (std::string& line : PassWarnings(*passCounts_, parts_.process.StandardErrorIsConsole())) {
+        for (std::string& line : PassWarnings(*passCounts_, sightings_, parts_.process.StandardErrorIsConsole())) {
           lines.push_back(std::move(line));
         }
       }
@@ -188,7 +189,7 @@ class Frame {
   // One line for people, not for scripts: standard output (the report's
   // place) stays as a failure-free run would leave it.
   void WriteInternalError(std::string_view what) {
-    std::string line(kInternalErrorLead);
+    std::string line = std::string(kErrorLead) + "internal error: ";
     for (const char byte : what) line += byte == '\n' || byte == '\r' ? ' ' : byte;
     line += '\n';
     parts_.standardError.Write(line.data(), line.size());
@@ -257,6 +258,7 @@ class Frame {
   std::optional<RunError> firstError_;
   std::optional<RunError> secondError_;
   std::optional<PassCounts> passCounts_;
+  PassSightings sightings_;
   bool failedWhileReadingSettings_ = false;
 };
 

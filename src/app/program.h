@@ -3,11 +3,12 @@
 #include <cstddef>
 #include <functional>
 
-#include "run/stripping_pass_loop.h"
+#include "run/pass_sightings.h"
+#include "run/stripping_pass.h"
 
 namespace bw {
 
-class Console;
+class ConsoleEnd;
 class TextFiles;
 
 namespace platform {
@@ -15,22 +16,23 @@ class ByteSink;
 class Process;
 }  // namespace platform
 
-/// The stripping pass on `files`, drawn on the program's view.
-using PassRun = std::function<PassCounts(TextFiles& files)>;
+/// The stripping pass on `files`, drawn on the program's view and watched by
+/// `sightings`.
+using PassRun = std::function<PassCounts(TextFiles& files, PassSightings& sightings)>;
 
 /// The pass's loop made for `view`'s own type, so that the fields shown for
 /// every line are calls the compiler sees; `view` must outlive the result.
 template <class View>
 PassRun PassOn(View& view) {
-  return [&view](TextFiles& files) { return RunStrippingPassOn(files, view); };
+  return [&view](TextFiles& files, PassSightings& sightings) { return RunStrippingPass(files, view, sightings); };
 }
 
 /// What one run of the program works with. The entry builds these for the
 /// host; tests build them from in-memory twins.
 struct ProgramParts {
   TextFiles& files;
-  /// The console the view draws on, for the end: the report bypasses it.
-  Console& console;
+  /// The console the view draws on, as the end sees it: the report bypasses it.
+  ConsoleEnd& console;
   PassRun runPass;
   platform::Process& process;
   /// The Console's standard output; sent in full before break checking is

@@ -44,15 +44,23 @@ enum class CallSite : std::uint32_t {
   kFrameLengthPrint = 0x02E3,
   kFrameFoundMove = 0x02F2,
   kFrameFoundPrint = 0x0303,
-  kStatusBlankMove = 0x0322,
-  kStatusBlankPrint = 0x0333,
-  kStatusWordMove = 0x0342,
+  // The status field and the line field are each drawn by one field
+  // operation, which notes only the last call of the sequence it stands for:
+  // nothing before that call can fail (the fields lie on the 80 by 25
+  // screen). So no run notes the offsets marked below. They stay because the
+  // checks of that claim note the separate calls one by one: the
+  // fused_fields fuzz target, and the screen tests that tell a failure's step
+  // from its offset (tests/support/console_under_test.h); a failure at an
+  // earlier call would name a site that the field operation never notes.
+  kStatusBlankMove = 0x0322,   // noted by no run: see above
+  kStatusBlankPrint = 0x0333,  // noted by no run: see above
+  kStatusWordMove = 0x0342,    // noted by no run: see above
   kStatusWordPrint = 0x0353,
-  kLineBlankMove = 0x0372,
-  kLineBlankPrint = 0x0383,
-  kLineLengthMove = 0x0392,
-  kLineLengthPrint = 0x03A1,
-  kLineTextMove = 0x03B0,
+  kLineBlankMove = 0x0372,    // noted by no run: see above
+  kLineBlankPrint = 0x0383,   // noted by no run: see above
+  kLineLengthMove = 0x0392,   // noted by no run: see above
+  kLineLengthPrint = 0x03A1,  // noted by no run: see above
+  kLineTextMove = 0x03B0,     // noted by no run: see above
   kLineTextPrint = 0x03C1,
   kDeletedMove = 0x03E0,
   kDeletedPrint = 0x03EF,

@@ -3,42 +3,22 @@
 namespace bw {
 namespace {
 
-BeforeWait beforeWait = nullptr;
-void* beforeWaitContext = nullptr;
-bool inBeforeWait = false;
 volatile std::sig_atomic_t continued = 0;
-StopStep beforeStop = nullptr;
-void* beforeStopContext = nullptr;
-StopStep stopper = nullptr;
-void* stopperContext = nullptr;
-bool inStop = false;
+
+// Sets `flag` for as long as it lives; reset on the way out too, as a request
+// to terminate may end a step's own writes with a throw.
+class Running {
+ public:
+  explicit Running(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Running() { flag_ = false; }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+ private:
+  bool& flag_;
+};
 
 }  // namespace
-
-void SetBeforeWait(BeforeWait hook, void* context) {
-  beforeWait = hook;
-  beforeWaitContext = context;
-}
-
-void NoteWaitBegins() {
-  if (beforeWait == nullptr || inBeforeWait) return;
-  // Reset on the way out too: a stop request may end the hook's own writes.
-  struct Running {
-    Running() { inBeforeWait = true; }
-    ~Running() { inBeforeWait = false; }
-  } running;
-  beforeWait(beforeWaitContext);
-}
-
-void SetBeforeStop(StopStep hook, void* context) {
-  beforeStop = hook;
-  beforeStopContext = context;
-}
-
-void SetStopper(StopStep hook, void* context) {
-  stopper = hook;
-  stopperContext = context;
-}
 
 void RequestStop() { detail::stopRequested = 1; }
 
@@ -46,23 +26,24 @@ bool StopRequested() { return detail::stopRequested != 0; }
 
 void ForgetStopRequest() { detail::stopRequested = 0; }
 
-void CarryOutStop() {
-  if (inStop) return;
-  struct Stopping {
-    Stopping() { inStop = true; }
-    ~Stopping() { inStop = false; }
-  } stopping;
-  if (beforeStop != nullptr) beforeStop(beforeStopContext);
-  // Forgotten just before the stop: a request that came while the screen was
-  // shown is answered by this stop too.
-  detail::stopRequested = 0;
-  if (stopper != nullptr) stopper(stopperContext);
-}
-
-bool StoppingNow() { return inStop; }
-
 void NoteContinued() { continued = continued + 1; }
 
 int ContinuedCount() { return continued; }
+
+void HostEvents::NoteWaitBegins() {
+  if (!beforeWait_ || inBeforeWait_) return;
+  const Running running(inBeforeWait_);
+  beforeWait_();
+}
+
+void HostEvents::CarryOutStop() {
+  if (inStop_) return;
+  const Running stopping(inStop_);
+  if (beforeStop_) beforeStop_();
+  // Forgotten just before the stop: a request that came while the screen was
+  // shown is answered by this stop too.
+  detail::stopRequested = 0;
+  if (stopper_) stopper_();
+}
 
 }  // namespace bw

@@ -30,6 +30,10 @@ std::string_view OtherDriveHint();
 /// link beside it, a copy or a rename).
 std::string EightThreeNameHint(std::string_view hostName, std::string_view shortName);
 
+/// How a person sends a standard stream to the host's null device, as a
+/// shell's redirection of `descriptor` (1 or 2) reads: ">/dev/null", "2>NUL".
+std::string NullDeviceRedirection(int descriptor);
+
 /// Where the manual is, as the last line of the usage text (without its line end).
 std::string_view ManualPointer();
 

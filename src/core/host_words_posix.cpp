@@ -35,6 +35,10 @@ std::string EightThreeNameHint(std::string_view hostName, std::string_view short
   return "give it that name with a link beside it: ln -s " + ShellWord(hostName) + " " + ShellWord(shortName);
 }
 
+std::string NullDeviceRedirection(int descriptor) {
+  return (descriptor == 1 ? std::string(">") : std::to_string(descriptor) + ">") + "/dev/null";
+}
+
 std::string_view ManualPointer() { return "The manual: man brindlewheat"; }
 
 std::string_view CountsCommand() { return "tail -n 1 FILE | awk '{ print $(NF-6), $(NF-2) }'"; }

@@ -46,6 +46,10 @@ std::string EightThreeNameHint(std::string_view hostName, std::string_view short
          ", or write its own short name (dir /x shows it) in BRNDL.CFG";
 }
 
+std::string NullDeviceRedirection(int descriptor) {
+  return (descriptor == 1 ? std::string(">") : std::to_string(descriptor) + ">") + "NUL";
+}
+
 std::string_view ManualPointer() { return "The manual: manual.txt beside brindlewheat.exe"; }
 
 std::string_view CountsCommand() {

@@ -4,6 +4,8 @@
 
 namespace bw {
 
+class HostEvents;
+
 /// What a descriptor is waited for.
 enum class ReadyFor { kReading, kWriting };
 
@@ -21,9 +23,10 @@ const std::vector<int>& EndingSignals();
 /// ending signals and SIGTSTP are held off from the look at the requests
 /// until the wait begins, and let through only inside it, so a signal that
 /// comes just before the wait ends it as surely as one that comes during it.
-/// A stop asked for (SIGTSTP) is carried out in a read's wait, which then
-/// goes on; a write's wait (the screen's own output) leaves it to the next
-/// line.
+/// A read's wait runs `events`' hook before a wait as it begins and after
+/// each signal, and carries out a stop asked for (SIGTSTP) through them,
+/// then goes on; a write's wait (the screen's own output) takes no events
+/// and leaves a stop to the next line, as does a read's wait without them.
 /// True when the descriptor is ready (or the wait itself failed: the call that
 /// follows then shows the failure); false when a request ended the wait.
 /// A descriptor that is ready at once counts as ready even after a request,
@@ -31,6 +34,6 @@ const std::vector<int>& EndingSignals();
 /// terminal that takes them.
 /// SIGINT is ignored during a run. Only the POSIX build has it; the Windows
 /// twins wait in their own way.
-bool WaitUnlessStopped(int descriptor, ReadyFor what);
+bool WaitUnlessStopped(int descriptor, ReadyFor what, HostEvents* events = nullptr);
 
 }  // namespace bw

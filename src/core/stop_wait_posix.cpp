@@ -44,18 +44,21 @@ const sigset_t& WaitSignals() {
 
 }  // namespace
 
-bool WaitUnlessStopped(int descriptor, ReadyFor what) {
-  const short events = what == ReadyFor::kReading ? POLLIN : POLLOUT;
-  pollfd ready{descriptor, events, 0};
+bool WaitUnlessStopped(int descriptor, ReadyFor what, HostEvents* events) {
+  const short wanted = what == ReadyFor::kReading ? POLLIN : POLLOUT;
+  pollfd ready{descriptor, wanted, 0};
   // Ready now: no wait, nothing for a request to end.
   if (::poll(&ready, 1, 0) != 0) return true;
+  // Only a read's wait has the run's events: a write's is inside the
+  // screen's own output.
+  if (what != ReadyFor::kReading) events = nullptr;
   // A read about to wait on another program: what is drawn is shown first.
-  if (what == ReadyFor::kReading) NoteWaitBegins();
+  if (events != nullptr) events->NoteWaitBegins();
 
   // A stop is carried out only in a read's wait: a write's wait is inside
   // the screen's own output, which the stop's presentation must not enter;
   // the stop then comes at the next line.
-  const bool mayStop = what == ReadyFor::kReading;
+  const bool mayStop = events != nullptr;
   for (;;) {
     sigset_t before;
     if (::sigprocmask(SIG_BLOCK, &WaitSignals(), &before) != 0) return PendingTermination() == 0;
@@ -63,7 +66,7 @@ bool WaitUnlessStopped(int descriptor, ReadyFor what) {
     for (const int signal : EndingSignals()) sigdelset(&during, signal);
     sigdelset(&during, SIGTSTP);
     bool isReady = false;
-    while (PendingTermination() == 0 && (!mayStop || !StopRequested() || StoppingNow())) {
+    while (PendingTermination() == 0 && (!mayStop || !StopRequested() || events->StoppingNow())) {
       ready.revents = 0;
       const int count = ::ppoll(&ready, 1, nullptr, &during);
       // Readiness, a hang-up or an error all let the read or write go on, which
@@ -74,15 +77,15 @@ bool WaitUnlessStopped(int descriptor, ReadyFor what) {
       }
       // A signal broke the wait (a continue after a stop, say): the screen
       // may need painting again before the wait goes on.
-      if (what == ReadyFor::kReading) NoteWaitBegins();
+      if (events != nullptr) events->NoteWaitBegins();
     }
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     // The stop comes with the signals let through again (its own among them,
     // raised once more), outside the wait; then the wait goes on, the screen
     // painted anew first.
     if (isReady || PendingTermination() != 0) return isReady;
-    CarryOutStop();
-    if (what == ReadyFor::kReading) NoteWaitBegins();
+    events->CarryOutStop();
+    events->NoteWaitBegins();
   }
 }
 

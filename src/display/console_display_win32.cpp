@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "display/cp437.h"
+#include "picture/cp437.h"
 
 namespace bw::platform {
 namespace {
@@ -11,26 +11,27 @@ namespace {
 // The glyph of `byte` as one Windows character: every code page 437 glyph
 // lies in the basic plane.
 wchar_t WideGlyph(unsigned char byte) {
-  const std::string_view utf8 = Cp437Glyph(byte);
+  const std::string_view utf8 = picture::Cp437Glyph(byte);
   wchar_t wide = L' ';
   ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide, 1);
   return wide;
 }
 
-WindowSize SizeOf(const SMALL_RECT& window) { return {window.Bottom - window.Top + 1, window.Right - window.Left + 1}; }
+picture::WindowSize SizeOf(const SMALL_RECT& window) {
+  return {window.Bottom - window.Top + 1, window.Right - window.Left + 1};
+}
 
 // What `console` tells of its buffer and window now, when it tells something usable.
 bool ReadInfo(HANDLE console, CONSOLE_SCREEN_BUFFER_INFO& info) {
   if (!::GetConsoleScreenBufferInfo(console, &info)) return false;
-  const WindowSize size = SizeOf(info.srWindow);
+  const picture::WindowSize size = SizeOf(info.srWindow);
   return info.dwSize.X > 0 && info.dwSize.Y > 0 && size.rows > 0 && size.columns > 0;
 }
 
 }  // namespace
 
 ConsoleDisplay::ConsoleDisplay(HANDLE console)
-    : console_(console), clip_(WindowSize{CellGrid::kRows, CellGrid::kColumns}) {
-  shown_.fill(kUnknown);
+    : console_(console), clip_(picture::WindowSize{picture::CellGrid::kRows, picture::CellGrid::kColumns}) {
   if (CONSOLE_SCREEN_BUFFER_INFO info{}; ReadInfo(console_, info)) {
     window_ = info.srWindow;
     bufferSize_ = info.dwSize;
@@ -40,7 +41,7 @@ ConsoleDisplay::ConsoleDisplay(HANDLE console)
     // window hold what went before.
     const int row = info.dwCursorPosition.Y - window_.Top + 1;
     const int column = info.dwCursorPosition.X - window_.Left + 1;
-    const WindowSize size = clip_.Window();
+    const picture::WindowSize size = clip_.Window();
     if (row >= 1 && row <= size.rows && column >= 1 && column <= size.columns) startCursor_ = {row, column};
   }
   ::GetConsoleCursorInfo(console_, &cursorShape_);
@@ -56,19 +57,19 @@ void ConsoleDisplay::FollowWindow() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!ReadInfo(console_, info)) return;
   bufferSize_ = info.dwSize;
-  const WindowSize size = SizeOf(info.srWindow);
+  const picture::WindowSize size = SizeOf(info.srWindow);
   if (size == clip_.Window()) return;
   window_ = info.srWindow;
   clip_.Resize(size);
-  shown_.fill(kUnknown);
+  shown_ = picture::CellGrid();
   repaint_ = true;
 }
 
-void ConsoleDisplay::Present(const CellGrid& grid, CellPosition cursor, CursorMode mode) {
+void ConsoleDisplay::Present(const picture::CellGrid& grid, picture::CellPosition cursor, picture::CursorMode mode) {
   FollowWindow();
   clip_.Note(grid);
   // Hidden first, so that the drawing does not show a cursor standing about.
-  if (mode != CursorMode::kShown && visibility_ != Visibility::kHidden) {
+  if (mode != picture::CursorMode::kShown && visibility_ != Visibility::kHidden) {
     CONSOLE_CURSOR_INFO hidden = cursorShape_;
     hidden.bVisible = FALSE;
     ::SetConsoleCursorInfo(console_, &hidden);
@@ -88,8 +89,8 @@ void ConsoleDisplay::Present(const CellGrid& grid, CellPosition cursor, CursorMo
     ::WriteConsoleW(console_, L"\a", 1, &written, nullptr);
     bell_ = false;
   }
-  if (mode != CursorMode::kHidden) PlaceCursor(cursor);
-  if (mode == CursorMode::kShown && visibility_ != Visibility::kShown) {
+  if (mode != picture::CursorMode::kHidden) PlaceCursor(cursor);
+  if (mode == picture::CursorMode::kShown && visibility_ != Visibility::kShown) {
     // In the shape it had at start.
     CONSOLE_CURSOR_INFO shown = cursorShape_;
     shown.bVisible = TRUE;
@@ -98,21 +99,15 @@ void ConsoleDisplay::Present(const CellGrid& grid, CellPosition cursor, CursorMo
   }
 }
 
-void ConsoleDisplay::TakeAsShown(const CellGrid& grid) {
-  for (int row = 1; row <= clip_.VisibleRows(); ++row) {
-    const unsigned char* cells = grid.Row(row);
-    Cell* shown = ShownRow(row);
-    for (int column = 1; column <= clip_.VisibleColumns(); ++column) {
-      shown[column - 1] = grid.Known(row, column) ? cells[column - 1] : kUnknown;
-    }
-  }
+void ConsoleDisplay::TakeAsShown(const picture::CellGrid& grid) {
+  shown_ = grid;
   clearings_ = grid.Clearings();
 }
 
 // In the colours found at start. A window as wide as the buffer is one run
 // of cells; any other is cleared row by row.
 void ConsoleDisplay::ClearWindow() {
-  const WindowSize size = clip_.Window();
+  const picture::WindowSize size = clip_.Window();
   DWORD done = 0;
   if (window_.Left == 0 && size.columns == bufferSize_.X) {
     const DWORD cells = static_cast<DWORD>(size.rows) * static_cast<DWORD>(size.columns);
@@ -125,42 +120,43 @@ void ConsoleDisplay::ClearWindow() {
       ::FillConsoleOutputAttribute(console_, attributes_, static_cast<DWORD>(size.columns), at, &done);
     }
   }
-  for (int row = 1; row <= clip_.VisibleRows(); ++row) {
-    std::fill(ShownRow(row), ShownRow(row) + clip_.VisibleColumns(), Cell{CellGrid::kBlank});
-  }
+  for (int row = 1; row <= clip_.VisibleRows(); ++row)
+    shown_.Blank(row, 1, static_cast<std::size_t>(clip_.VisibleColumns()));
 }
 
 // Rewriting the unchanged cells between two changes costs the console
 // nothing it shows, and one call a row costs less than one a change; a cell
 // the grid does not know is never written, so it cuts the span.
-void ConsoleDisplay::PaintRow(const CellGrid& grid, int row) {
+void ConsoleDisplay::PaintRow(const picture::CellGrid& grid, int row) {
   const unsigned char* cells = grid.Row(row);
-  const Cell* shown = ShownRow(row);
+  const unsigned char* shown = shown_.Row(row);
   const int columns = clip_.VisibleColumns();
   const bool allKnown = grid.AllKnown();
+  // Whether the console shows the cell as the grid holds it.
+  auto same = [&](int column) { return cells[column - 1] == shown[column - 1] && shown_.Known(row, column); };
   int column = 1;
   while (column <= columns) {
-    if (cells[column - 1] == shown[column - 1] || !(allKnown || grid.Known(row, column))) {
+    if (same(column) || !(allKnown || grid.Known(row, column))) {
       ++column;
       continue;
     }
     const int first = column;
     int last = column;
     for (++column; column <= columns && (allKnown || grid.Known(row, column)); ++column) {
-      if (cells[column - 1] != shown[column - 1]) last = column;
+      if (!same(column)) last = column;
     }
     WriteSpan(cells, row, first, last);
   }
 }
 
 void ConsoleDisplay::WriteSpan(const unsigned char* cells, int row, int first, int last) {
-  Cell* shown = ShownRow(row);
   for (int column = first; column <= last; ++column) {
     CHAR_INFO& cell = span_[static_cast<std::size_t>(column - first)];
     cell.Char.UnicodeChar = glyphs_[cells[column - 1]];
     cell.Attributes = attributes_;
-    shown[column - 1] = cells[column - 1];
   }
+  shown_.Write(row, first, reinterpret_cast<const char*>(cells) + first - 1,
+               static_cast<std::size_t>(last - first + 1));
   const auto top = static_cast<SHORT>(window_.Top + row - 1);
   SMALL_RECT target{static_cast<SHORT>(window_.Left + first - 1), top, static_cast<SHORT>(window_.Left + last - 1),
                     top};
@@ -168,7 +164,7 @@ void ConsoleDisplay::WriteSpan(const unsigned char* cells, int row, int first, i
 }
 
 // Within the part of the grid the window shows.
-void ConsoleDisplay::PlaceCursor(CellPosition position) {
+void ConsoleDisplay::PlaceCursor(picture::CellPosition position) {
   const int row = std::clamp(position.row, 1, clip_.VisibleRows());
   const int column = std::clamp(position.column, 1, clip_.VisibleColumns());
   ::SetConsoleCursorPosition(

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "display/cell_grid.h"
 #include "display/display.h"
-#include "display/window_clip.h"
+#include "picture/cell_grid.h"
+#include "picture/window_clip.h"
 
 namespace bw::platform {
 
@@ -37,45 +37,42 @@ class ConsoleDisplay final : public Display {
 
   /// Counted from the window's top-left corner; the top-left itself when the
   /// cursor stood outside the window.
-  CellPosition StartCursor() const override { return startCursor_; }
-  void Present(const CellGrid& grid, CellPosition cursor, CursorMode mode) override;
+  picture::CellPosition StartCursor() const override { return startCursor_; }
+  void Present(const picture::CellGrid& grid, picture::CellPosition cursor, picture::CursorMode mode) override;
   void Bell() override { bell_ = true; }
-  void TakeAsShown(const CellGrid& grid) override;
+  void TakeAsShown(const picture::CellGrid& grid) override;
   std::string UnshownNote() const override { return clip_.UnshownNote(); }
 
  private:
-  /// What a cell of the console shows: a byte of the grid, or kUnknown.
-  using Cell = std::uint16_t;
-  static constexpr Cell kUnknown = 0x100;
   enum class Visibility { kUnknown, kHidden, kShown };
 
-  Cell* ShownRow(int row) { return &shown_[static_cast<std::size_t>(row - 1) * CellGrid::kColumns]; }
   void FollowWindow();
   void ClearWindow();
-  void PaintRow(const CellGrid& grid, int row);
+  void PaintRow(const picture::CellGrid& grid, int row);
   void WriteSpan(const unsigned char* cells, int row, int first, int last);
-  void PlaceCursor(CellPosition position);
+  void PlaceCursor(picture::CellPosition position);
 
   HANDLE console_;
   /// The window as last read: where the grid's top-left corner lies in the
   /// buffer, and the whole window's rectangle, which a clearing blanks.
-  SMALL_RECT window_{0, 0, CellGrid::kColumns - 1, CellGrid::kRows - 1};
-  COORD bufferSize_{CellGrid::kColumns, CellGrid::kRows};
-  WindowClip clip_;
+  SMALL_RECT window_{0, 0, picture::CellGrid::kColumns - 1, picture::CellGrid::kRows - 1};
+  COORD bufferSize_{picture::CellGrid::kColumns, picture::CellGrid::kRows};
+  picture::WindowClip clip_;
   WORD attributes_ = 7;
   CONSOLE_CURSOR_INFO cursorShape_{25, TRUE};
-  CellPosition startCursor_;
-  /// What the console shows of the grid's cells within the window, as far as
-  /// this display wrote it: the only other copy of the cells, since it stands
-  /// for the console's own.
-  std::array<Cell, static_cast<std::size_t>(CellGrid::kRows) * CellGrid::kColumns> shown_;
+  picture::CellPosition startCursor_;
+  /// What the console shows of the grid's cells within the window, as far
+  /// as this display wrote it, a cell it did not write unknown as in any
+  /// grid: the only other copy of the cells, since it stands for the
+  /// console's own. The cells beyond the window are never read.
+  picture::CellGrid shown_;
   /// The grid's count of clearings at the last presentation.
   std::uint32_t clearings_ = 0;
   bool repaint_ = false;
   bool bell_ = false;
   Visibility visibility_ = Visibility::kUnknown;
   std::array<wchar_t, 256> glyphs_;
-  std::array<CHAR_INFO, CellGrid::kColumns> span_;
+  std::array<CHAR_INFO, picture::CellGrid::kColumns> span_;
 };
 
 }  // namespace bw::platform

@@ -20,12 +20,12 @@ volatile std::sig_atomic_t sizeChanged = 0;
 void NoteSizeChange(int) { sizeChanged = 1; }
 
 // The terminal's size; 80 by 25 for one that gives none.
-WindowSize TerminalSize() {
+picture::WindowSize TerminalSize() {
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     return {size.ws_row, size.ws_col};
   }
-  return {CellGrid::kRows, CellGrid::kColumns};
+  return {picture::CellGrid::kRows, picture::CellGrid::kColumns};
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ std::unique_ptr<Display> MakeTerminalDisplay() {
   return std::make_unique<TerminalPresenter>(
       TerminalSize(),
       [](const char* bytes, std::size_t count) { WriteAllIgnoringFailure(STDOUT_FILENO, bytes, count); },
-      []() -> std::optional<WindowSize> {
+      []() -> std::optional<picture::WindowSize> {
         if (sizeChanged == 0) return std::nullopt;
         sizeChanged = 0;
         return TerminalSize();

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "display/display.h"
-#include "display/terminal_frame.h"
-#include "display/window_clip.h"
+#include "picture/terminal_frame.h"
+#include "picture/window_clip.h"
 
 namespace bw::platform {
 
@@ -21,25 +21,25 @@ namespace bw::platform {
 class TerminalPresenter final : public Display {
  public:
   using Sender = std::function<void(const char* bytes, std::size_t count)>;
-  using SizeCheck = std::function<std::optional<WindowSize>()>;
+  using SizeCheck = std::function<std::optional<picture::WindowSize>()>;
   using ContinueCheck = std::function<bool()>;
 
-  TerminalPresenter(WindowSize window, Sender send, SizeCheck sizeNow = {}, ContinueCheck continued = {});
+  TerminalPresenter(picture::WindowSize window, Sender send, SizeCheck sizeNow = {}, ContinueCheck continued = {});
 
   /// The top left corner: a terminal tells where its cursor stands only in
   /// answer to a query, and nothing may be sent before the first presentation.
-  CellPosition StartCursor() const override { return {1, 1}; }
-  void Present(const CellGrid& grid, CellPosition cursor, CursorMode mode) override;
+  picture::CellPosition StartCursor() const override { return {1, 1}; }
+  void Present(const picture::CellGrid& grid, picture::CellPosition cursor, picture::CursorMode mode) override;
   void Bell() override { frame_.Bell(); }
-  void TakeAsShown(const CellGrid& grid) override { frame_.TakeAsShown(grid); }
+  void TakeAsShown(const picture::CellGrid& grid) override { frame_.TakeAsShown(grid); }
   std::string UnshownNote() const override { return clip_.UnshownNote(); }
 
  private:
   Sender send_;
   SizeCheck sizeNow_;
   ContinueCheck continued_;
-  WindowClip clip_;
-  TerminalFrame frame_;
+  picture::WindowClip clip_;
+  picture::TerminalFrame frame_;
   std::string out_;
 };
 

@@ -11,6 +11,10 @@
 #include "core/file_identity.h"
 #include "core/run_error.h"
 
+namespace bw {
+class HostEvents;
+}  // namespace bw
+
 namespace bw::platform {
 
 /// Why the system refused a file operation, in classes the text-file layer
@@ -136,11 +140,12 @@ class FileSystem {
   virtual HostFailureNote LastFailure() const { return {}; }
 };
 
-/// The file system of the host the program runs on.
-std::unique_ptr<FileSystem> MakeHostFileSystem();
-
-/// How a person sends a standard stream to the host's null device, as a
-/// shell's redirection of `descriptor` (1 or 2) reads: ">/dev/null", "2>NUL".
-std::string NullDeviceRedirection(int descriptor);
+/// The file system of the host the program runs on. Where a read or an
+/// opening can wait on another program, it runs `events`' hook before the
+/// wait, and a stop asked for is carried out through them before a block is
+/// read and in the wait; `events` outlives the file system. Without events
+/// (a test of the seam alone) nothing is shown and a stop waits for the next
+/// seam that has them.
+std::unique_ptr<FileSystem> MakeHostFileSystem(HostEvents* events = nullptr);
 
 }  // namespace bw::platform

@@ -36,7 +36,8 @@ auto Uninterrupted(Call call) {
 }
 
 // Opens by a host path and notes in `note` what the host said when it refuses.
-OpenResult OpenHostFile(std::string_view canonicalPath, int flags, HostFailureNote& note, std::string& hostPath) {
+OpenResult OpenHostFile(std::string_view canonicalPath, int flags, HostFailureNote& note, std::string& hostPath,
+                        HostEvents* events) {
   HostPath host = ResolveHostPath(canonicalPath);
   if (host.failure != FileFailure::kNone) {
     note = {};
@@ -47,17 +48,17 @@ OpenResult OpenHostFile(std::string_view canonicalPath, int flags, HostFailureNo
   // Opening a named pipe waits for its writer; a request to terminate that
   // interrupts the wait ends the run there.
   // The screen shows what is drawn before that wait begins.
-  if (struct stat status{};
-      (flags & O_ACCMODE) == O_RDONLY && ::stat(host.path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
-    NoteWaitBegins();
+  if (struct stat status{}; events != nullptr && (flags & O_ACCMODE) == O_RDONLY &&
+                            ::stat(host.path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+    events->NoteWaitBegins();
   }
   int file = -1;
   // A stop is carried out there too; the shell wrote over the screen
   // meanwhile, which is shown anew as the wait goes on.
   while ((file = ::open(host.path.c_str(), flags | O_CLOEXEC, 0666)) < 0 && errno == EINTR) {
     CheckTermination();
-    CarryOutRequestedStop();
-    NoteWaitBegins();
+    CarryOutRequestedStop(events);
+    if (events != nullptr) events->NoteWaitBegins();
   }
   if (file < 0) {
     const int error = errno;
@@ -91,6 +92,8 @@ OpenResult RefuseDirectory(OpenResult opened) {
 
 class PosixFileSystem final : public FileSystem {
  public:
+  explicit PosixFileSystem(HostEvents* events) : events_(events) {}
+
   char CurrentDrive() override { return kHostDrive; }
 
   std::optional<std::string> CurrentDirectory(char drive) override {
@@ -102,8 +105,8 @@ class PosixFileSystem final : public FileSystem {
   // the text layer cuts it.
   OpenResult OpenExisting(std::string_view canonicalPath, OpenAccess access) override {
     std::string hostPath;
-    OpenResult opened = access == OpenAccess::kWrite ? OpenHostFile(canonicalPath, O_WRONLY, last_, hostPath)
-                                                     : OpenHostFile(canonicalPath, O_RDONLY, last_, hostPath);
+    OpenResult opened = access == OpenAccess::kWrite ? OpenHostFile(canonicalPath, O_WRONLY, last_, hostPath, events_)
+                                                     : OpenHostFile(canonicalPath, O_RDONLY, last_, hostPath, events_);
     if (access == OpenAccess::kRead && opened.failure == FileFailure::kNone) {
       opened = RefuseDirectory(opened);
       if (opened.failure != FileFailure::kNone) {
@@ -117,7 +120,7 @@ class PosixFileSystem final : public FileSystem {
 
   OpenResult Create(std::string_view canonicalPath) override {
     std::string hostPath;
-    OpenResult opened = OpenHostFile(canonicalPath, O_WRONLY | O_CREAT, last_, hostPath);
+    OpenResult opened = OpenHostFile(canonicalPath, O_WRONLY | O_CREAT, last_, hostPath, events_);
     return Opened(std::move(opened), std::move(hostPath), OpenAccess::kWrite);
   }
 
@@ -126,9 +129,13 @@ class PosixFileSystem final : public FileSystem {
   // the run then ends as between lines (no block of DIR.SAV is under way).
   // A regular file's read never waits on another program, so it goes as before.
   // Which it is is asked once, when the file is opened, not at every block.
+  // A stop asked for is carried out before the block, as safely as between
+  // lines: no line is under way on the screen.
   TransferResult Read(FileHandle file, char* buffer, std::size_t size) override {
+    CarryOutRequestedStop(events_);
     const auto found = open_.find(file);
-    if (found != open_.end() && found->second.mayWait && !WaitUnlessStopped(Descriptor(file), ReadyFor::kReading)) {
+    if (found != open_.end() && found->second.mayWait &&
+        !WaitUnlessStopped(Descriptor(file), ReadyFor::kReading, events_)) {
       CheckTermination();
     }
     ssize_t count = Uninterrupted([&] { return ::read(Descriptor(file), buffer, size); });
@@ -266,6 +273,7 @@ class PosixFileSystem final : public FileSystem {
     return FailureFromErrno(error, HostCall::kTransfer);
   }
 
+  HostEvents* const events_;
   HostFailureNote last_;
   struct OpenFile {
     std::string hostPath;  // for the note of a failure on it
@@ -276,6 +284,6 @@ class PosixFileSystem final : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> MakeHostFileSystem() { return std::make_unique<PosixFileSystem>(); }
+std::unique_ptr<FileSystem> MakeHostFileSystem(HostEvents* events) { return std::make_unique<PosixFileSystem>(events); }
 
 }  // namespace bw::platform

@@ -206,6 +206,7 @@ class Win32FileSystem final : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> MakeHostFileSystem() { return std::make_unique<Win32FileSystem>(); }
+// No read here waits on another program, and the host has no stop signal.
+std::unique_ptr<FileSystem> MakeHostFileSystem(HostEvents*) { return std::make_unique<Win32FileSystem>(); }
 
 }  // namespace bw::platform

@@ -222,11 +222,3 @@ HostPath ResolveHostPath(std::string_view canonicalPath) {
 }
 
 }  // namespace bw::platform
-
-namespace bw::platform {
-
-std::string NullDeviceRedirection(int descriptor) {
-  return (descriptor == 1 ? std::string(">") : std::to_string(descriptor) + ">") + "/dev/null";
-}
-
-}  // namespace bw::platform

@@ -133,11 +133,3 @@ WideHostPath ResolveHostPath(std::string_view canonicalPath) {
 }
 
 }  // namespace bw::platform
-
-namespace bw::platform {
-
-std::string NullDeviceRedirection(int descriptor) {
-  return (descriptor == 1 ? std::string(">") : std::to_string(descriptor) + ">") + "NUL";
-}
-
-}  // namespace bw::platform

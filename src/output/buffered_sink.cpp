@@ -39,22 +39,12 @@ void BufferedSink::Flush() {
   next_ = start;
 }
 
-void BufferedSink::AskBeforeFirstSend(std::function<bool()> mayWrite) {
-  if (sent_ || dropping_) return;
-  mayWrite_ = std::move(mayWrite);
-}
+void BufferedSink::AskBeforeFirstSend(std::function<bool()> mayWrite) { question_.Put(std::move(mayWrite)); }
 
 // Every host write goes through here, so no byte can go before the question
 // is answered; the buffer then holds what came before it.
 void BufferedSink::Send(const char* bytes, std::size_t count) {
-  if (mayWrite_) {
-    const std::function<bool()> ask = std::move(mayWrite_);
-    mayWrite_ = nullptr;
-    dropping_ = !ask();
-  }
-  if (dropping_) return;
-  sent_ = true;
-  write_(bytes, count);
+  if (question_.MaySend()) write_(bytes, count);
 }
 
 }  // namespace bw::platform

@@ -46,10 +46,7 @@ class BufferedSink final : public ByteSink {
   HostWrite write_;
   HostLoss loss_;
   std::optional<FileIdentity> regularFile_;
-  /// Asked before the first send; empty once asked, or when nothing is to be asked.
-  std::function<bool()> mayWrite_;
-  bool sent_ = false;
-  bool dropping_ = false;
+  FirstSendQuestion question_;
   std::size_t capacity_;
   /// The buffered bytes run from here to next_; next_ to end_ is free.
   std::unique_ptr<char[]> buffer_;

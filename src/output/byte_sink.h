@@ -5,10 +5,40 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/file_identity.h"
 
 namespace bw::platform {
+
+/// The question a sink puts before its first byte goes to the host (see
+/// ByteSink::AskBeforeFirstSend): asked once, at the first send after it was
+/// put, and never after a send; a no keeps every later byte from the host.
+class FirstSendQuestion {
+ public:
+  /// Puts `mayWrite`, unless a byte has gone already or the answer was no.
+  void Put(std::function<bool()> mayWrite) {
+    if (!sent_ && !dropping_) mayWrite_ = std::move(mayWrite);
+  }
+  /// Whether the bytes of a send may go to the host now; asks the question
+  /// that waits, if one does.
+  bool MaySend() {
+    if (mayWrite_) {
+      const std::function<bool()> ask = std::move(mayWrite_);
+      mayWrite_ = nullptr;
+      dropping_ = !ask();
+    }
+    if (dropping_) return false;
+    sent_ = true;
+    return true;
+  }
+
+ private:
+  /// Empty once asked, or when nothing is to be asked.
+  std::function<bool()> mayWrite_;
+  bool sent_ = false;
+  bool dropping_ = false;
+};
 
 /// Where the redirected route's printed bytes go: standard output, buffered.
 ///

@@ -4,6 +4,10 @@
 #include <memory>
 #include <string>
 
+namespace bw {
+class HostEvents;
+}  // namespace bw
+
 namespace bw::platform {
 
 /// The process services the program frame needs at its start and its end:
@@ -57,8 +61,12 @@ class Process {
   static constexpr int kKeyWaitSliceMs = 100;
 };
 
-/// The process services of the host the program runs on.
-std::unique_ptr<Process> MakeHostProcess();
+/// The process services of the host the program runs on. While break
+/// checking is off they are `events`' stopper, and the key wait carries out
+/// a stop asked for through them; `events` outlives the process services.
+/// Without events (a test of the seam alone) a stop asked for is carried out
+/// only as the run ends.
+std::unique_ptr<Process> MakeHostProcess(HostEvents* events = nullptr);
 
 /// Gives the program each standard stream it was started without (a
 /// scheduler or a wrapper that closed descriptor 0, 1 or 2): the null device

@@ -129,8 +129,9 @@ void DiscardUntilQuiet(int quietMs) {
 
 class HostProcess final : public Process {
  public:
-  HostProcess()
-      : outputIsConsole_(isatty(kOutput) == 1),
+  explicit HostProcess(bw::HostEvents* events)
+      : events_(events),
+        outputIsConsole_(isatty(kOutput) == 1),
         inputIsConsole_(isatty(kInput) == 1),
         errorIsConsole_(isatty(kError) == 1) {}
   ~HostProcess() override { RestoreBreakChecking(); }
@@ -158,7 +159,7 @@ class HostProcess final : public Process {
     // A stop (SIGTSTP) gives the terminal back first; the terminal's own
     // Ctrl-Z is off, but kill -TSTP and a shell's stop of the job come.
     ReplaceUnlessIgnored(stop_, RecordStopRequest, Interrupted::kReturn);
-    bw::SetStopper(&HostProcess::StopNow, this);
+    if (events_ != nullptr) events_->SetStopper([this] { StopNow(); });
     const HeldSignals held{SIGCONT};
     TakeTerminal();
     continuedProcess = this;
@@ -176,7 +177,7 @@ class HostProcess final : public Process {
       const HeldSignals held{SIGCONT, SIGTTOU};
       PutBack(continue_);
       continuedProcess = nullptr;
-      bw::SetStopper(nullptr, nullptr);
+      if (events_ != nullptr) events_->SetStopper(nullptr);
       PutBack(stop_);
       if (modesChanged_) {
         // Keys typed while they were off would reach the shell as a command
@@ -222,7 +223,7 @@ class HostProcess final : public Process {
     bool inputGone = false;
     while (bw::PendingTermination() == 0 && !inputGone) {
       // A stop at the prompt; the screen is painted anew just below.
-      if (bw::StopRequested()) bw::CarryOutStop();
+      bw::CarryOutRequestedStop(events_);
       // A shell's fg of a job that is running sends no signal: the key is
       // read without echo and alone only once the terminal's modes are off.
       if (switchedOff_ && !modesChanged_) {
@@ -253,15 +254,14 @@ class HostProcess final : public Process {
   // the screen is painted anew. A process group that no shell would continue
   // (an orphaned one) is not stopped by the system: the run then goes on, the
   // terminal taken again here.
-  static void StopNow(void* context) {
-    auto* const self = static_cast<HostProcess*>(context);
+  void StopNow() {
     sigset_t stopping;
     sigset_t before;
     sigemptyset(&stopping);
     sigaddset(&stopping, SIGCONT);
     if (sigprocmask(SIG_BLOCK, &stopping, &before) != 0) return;
-    if (self->modesChanged_ && InForegroundOf(kInput)) {
-      while (tcsetattr(kInput, TCSAFLUSH, &self->foundModes_) != 0 && errno == EINTR) {
+    if (modesChanged_ && InForegroundOf(kInput)) {
+      while (tcsetattr(kInput, TCSAFLUSH, &foundModes_) != 0 && errno == EINTR) {
       }
     }
     struct sigaction byDefault {};
@@ -278,7 +278,7 @@ class HostProcess final : public Process {
       sigprocmask(SIG_SETMASK, &held, nullptr);
       sigaction(SIGTSTP, &own, nullptr);
     }
-    if (self->switchedOff_) self->TakeTerminal();
+    if (switchedOff_) TakeTerminal();
     sigprocmask(SIG_SETMASK, &before, nullptr);
   }
 
@@ -305,6 +305,7 @@ class HostProcess final : public Process {
     modesChanged_ = true;
   }
 
+  bw::HostEvents* const events_;
   const bool outputIsConsole_;
   const bool inputIsConsole_;
   const bool errorIsConsole_;
@@ -332,7 +333,7 @@ void TakeTerminalOnContinue(int) {
 
 }  // namespace
 
-std::unique_ptr<Process> MakeHostProcess() { return std::make_unique<HostProcess>(); }
+std::unique_ptr<Process> MakeHostProcess(HostEvents* events) { return std::make_unique<HostProcess>(events); }
 
 std::string ProvideMissingStandardStreams() {
   static constexpr struct {

@@ -160,7 +160,8 @@ class HostProcess final : public Process {
 
 }  // namespace
 
-std::unique_ptr<Process> MakeHostProcess() { return std::make_unique<HostProcess>(); }
+// The host has no stop signal: nothing here is ever stopped.
+std::unique_ptr<Process> MakeHostProcess(HostEvents*) { return std::make_unique<HostProcess>(); }
 
 // Nothing to give: a file the program opens never takes the place of a
 // standard handle on Windows, and every write to a missing one goes nowhere,

@@ -2,33 +2,28 @@
 
 #include <bit>
 #include <cstddef>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "run/stripping_rule.h"
+
 namespace bw {
 namespace {
-
-constexpr std::size_t kFirstAfterIndent = 10;  // the offset of column 11
-constexpr std::string_view kFiles = "Files: ";
-constexpr std::string_view kUploaded = "Uploaded by: ";
-
-bool MarkerAt(std::string_view line, std::size_t at, std::string_view marker) {
-  return line.size() - at >= marker.size() && std::memcmp(line.data() + at, marker.data(), marker.size()) == 0;
-}
 
 // Whether a selected marker begins at `at`, whose byte is one of the markers'
 // first letters or any other.
 bool SelectedMarkerAt(std::string_view line, std::size_t at, SelectedMarkers markers) {
-  return (markers.files && MarkerAt(line, at, kFiles)) || (markers.uploaded && MarkerAt(line, at, kUploaded));
+  return (markers.files && MarkerAt(line, at, kFilesMarker)) ||
+         (markers.uploaded && MarkerAt(line, at, kUploadedMarker));
 }
 
 }  // namespace
 
 int FirstMarkerColumnPlain(std::string_view line, SelectedMarkers markers) {
-  for (std::size_t at = kFirstAfterIndent; at < line.size(); ++at) {
+  // The search begins behind the indent: kIndent is the offset of column 11.
+  for (std::size_t at = kIndent; at < line.size(); ++at) {
     if (SelectedMarkerAt(line, at, markers)) return static_cast<int>(at) + 1;
   }
   return 0;
@@ -49,8 +44,8 @@ unsigned FirstLetters(const char* at, __m128i first, __m128i second) {
 int MarkerAmong(std::string_view line, std::size_t step, unsigned letters, SelectedMarkers markers) {
   for (; letters != 0; letters &= letters - 1) {
     const std::size_t hit = step + static_cast<std::size_t>(std::countr_zero(letters));
-    const bool found = line[hit] == kFiles.front() ? markers.files && MarkerAt(line, hit, kFiles)
-                                                   : markers.uploaded && MarkerAt(line, hit, kUploaded);
+    const bool found = line[hit] == kFilesMarker.front() ? markers.files && MarkerAt(line, hit, kFilesMarker)
+                                                         : markers.uploaded && MarkerAt(line, hit, kUploadedMarker);
     if (found) return static_cast<int>(hit) + 1;
   }
   return 0;
@@ -64,11 +59,11 @@ int FirstMarkerColumn(std::string_view line, SelectedMarkers markers) {
   constexpr std::size_t kStep = 16;
   // Lines of 40 bytes or more, the only ones searched, take the steps; a
   // shorter one, or a search for nothing, goes byte by byte.
-  if (line.size() >= kFirstAfterIndent + kStep && (markers.files || markers.uploaded)) {
-    const __m128i first = _mm_set1_epi8(markers.files ? kFiles.front() : kUploaded.front());
-    const __m128i second = _mm_set1_epi8(markers.uploaded ? kUploaded.front() : kFiles.front());
+  if (line.size() >= kIndent + kStep && (markers.files || markers.uploaded)) {
+    const __m128i first = _mm_set1_epi8(markers.files ? kFilesMarker.front() : kUploadedMarker.front());
+    const __m128i second = _mm_set1_epi8(markers.uploaded ? kUploadedMarker.front() : kFilesMarker.front());
     const char* const data = line.data();
-    std::size_t at = kFirstAfterIndent;
+    std::size_t at = kIndent;
     for (; at + kStep <= line.size(); at += kStep) {
       const unsigned letters = FirstLetters(data + at, first, second);
       if (letters == 0) continue;

@@ -2,13 +2,9 @@
 
 #include <string_view>
 
-namespace bw {
+#include "run/stripping_rule.h"
 
-/// Which markers a search looks for: the ones the action selects.
-struct SelectedMarkers {
-  bool files = true;     ///< "Files: "
-  bool uploaded = true;  ///< "Uploaded by: "
-};
+namespace bw {
 
 /// The 1-based column at which the first selected marker of `line` begins,
 /// looked for from column 11 (the first behind the indent) on; 0 when none

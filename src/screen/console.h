@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "picture/cell_grid.h"
+
 namespace bw {
 
 /// The text screen the program shows its progress on: a grid of 80 by 25
@@ -9,14 +11,12 @@ namespace bw {
 /// One kind for each route, fixed at start: GridConsole draws on the display,
 /// StreamConsole writes standard output. Each is final, so that the status
 /// screen, which is made for its console's own type, calls the drawing
-/// operations directly; the program frame holds either through this interface
-/// for the few calls of the end.
+/// operations directly. The end of the run has a type of its own, ConsoleEnd
+/// (screen/console_end.h), that each console also is.
 class Console {
  public:
-  static constexpr int kRows = 25;
-  static constexpr int kColumns = 80;
-  /// The last row that scrolls; row 25 is kept apart.
-  static constexpr int kRegionBottom = 24;
+  /// The last row that scrolls; the grid's last row is kept apart.
+  static constexpr int kRegionBottom = picture::CellGrid::kRows - 1;
 
   virtual ~Console() = default;
 
@@ -29,24 +29,6 @@ class Console {
   virtual void PrintText(std::string_view text, bool endLine) = 0;
   /// PrintText of NumberText(value) and one blank, without end of line.
   virtual void PrintNumber(float value) = 0;
-
-  /// True once any operation above has run.
-  virtual bool Used() const = 0;
-  /// Before the fatal report bypasses the Console: what it holds is shown
-  /// (the grid presented, the display's cursor left at the Console's; or the
-  /// buffered standard output sent).
-  virtual void PrepareForBypass() = 0;
-  /// After `bytes` bypassed the Console, written from its cursor: the cursor
-  /// follows each CR LF to column 1 of the next row, never below the last row
-  /// but one, without drawing; the display console keeps the bytes in its
-  /// grid where the terminal shows them, so that a repaint keeps them.
-  virtual void NoteBypassed(std::string_view bytes) = 0;
-  /// While the key prompt waits: the display goes on showing the grid (a
-  /// terminal is painted anew after a continue or a resize).
-  virtual void KeepShown() = 0;
-  /// At program end, if Used(): shows the display's cursor again at the
-  /// Console's cursor (a full row's at its last column).
-  virtual void EndConsole() = 0;
 };
 
 /// The sequence of calls a status field stands for: MoveCursor(row, column),

@@ -1,33 +1,35 @@
 #include "screen/grid_console.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
-
-#include "core/host_events.h"
 
 namespace bw {
 namespace {
 
-constexpr int kTabWidth = 8;
 constexpr char kBlanks[kTabWidth + 1] = "        ";
 
 }  // namespace
 
-GridConsole::Field::Field(std::string_view blanks, std::string_view text) : blanks_(blanks), text_(text) {
-  plain_ = PlainRun(blanks, 0) == blanks.size() && PlainRun(text, 0) == text.size();
+GridConsole::StatusField::StatusField(std::string_view blanks, std::string_view text) : blanks_(blanks), text_(text) {
+  const bool plain = PlainRun(blanks, 0) == blanks.size() && PlainRun(text, 0) == text.size();
   width_ = blanks.size();
-  ready_ = plain_ && text.size() <= blanks.size() && width_ >= 16 && width_ <= kMostCells;
+  ready_ = plain && text.size() <= blanks.size() && width_ >= 16 && width_ <= kMostCells;
   if (ready_) {
     std::memcpy(cells_, text.data(), text.size());
     std::memcpy(cells_ + text.size(), blanks.data() + text.size(), width_ - text.size());
   }
 }
 
-GridConsole::GridConsole(platform::Display& display, platform::FramePacer::Clock clock)
+GridConsole::LineBlanks::LineBlanks(std::string_view blanks)
+    : blanks_(blanks),
+      fullRow_(blanks.size() == static_cast<std::size_t>(CellGrid::kColumns) && PlainRun(blanks, 0) == blanks.size()) {}
+
+GridConsole::GridConsole(platform::Display& display, FramePacer::Clock clock)
     : display_(display), pacer_(std::move(clock)) {
-  const platform::CellPosition start = display.StartCursor();
-  row_ = std::clamp(start.row, 1, kRows);
-  column_ = std::clamp(start.column, 1, kColumns);
+  const picture::CellPosition start = display.StartCursor();
+  row_ = std::clamp(start.row, 1, CellGrid::kRows);
+  column_ = std::clamp(start.column, 1, CellGrid::kColumns);
   // A cursor found on the row kept apart starts at the bottom of the
   // scrolling region instead, which makes room for it once the Console is used.
   if (row_ > kRegionBottom) {
@@ -36,27 +38,17 @@ GridConsole::GridConsole(platform::Display& display, platform::FramePacer::Clock
   }
 }
 
-GridConsole::~GridConsole() {
-  if (used_) {
-    SetBeforeWait(nullptr, nullptr);
-    SetBeforeStop(nullptr, nullptr);
-  }
-}
-
 void GridConsole::BeginUse() {
   used_ = true;
   // The display as the console finds it at its first operation.
   display_.StartCells(grid_);
-  SetBeforeWait(&GridConsole::PresentBeforeWait, this);
-  SetBeforeStop(&GridConsole::PresentBeforeStop, this);
   if (scrollAtFirstUse_) ScrollUp();
 }
 
 // A read that waits on another program (a pipe with nothing yet) would leave
 // the line it waits for unshown until the next frame, which no line brings.
-void GridConsole::PresentBeforeWait(void* console) {
-  auto* const self = static_cast<GridConsole*>(console);
-  if (!self->ended_) self->Present(platform::CursorMode::kHidden);
+void GridConsole::ShowBeforeWait() {
+  if (used_ && !ended_) Present(picture::CursorMode::kHidden);
 }
 
 // The shell writes its note of the stop and its prompt where the cursor
@@ -64,20 +56,19 @@ void GridConsole::PresentBeforeWait(void* console) {
 // the row below the report and the key prompt. A prompt on the terminal's
 // last row has no row below it that is not the grid's: the cursor then stays
 // behind it. Once continued, the next presentation hides the cursor again.
-void GridConsole::PresentBeforeStop(void* console) {
-  auto* const self = static_cast<GridConsole*>(console);
-  if (self->ended_) return;
-  platform::CellPosition below{kRowBelowStatusScreen, 1};
-  if (self->bypassed_) {
-    const platform::CellPosition& at = self->bypassAt_;
-    below = at.row < kRows ? platform::CellPosition{at.row + 1, 1}
-                           : platform::CellPosition{at.row, std::min(at.column, kColumns)};
+void GridConsole::ShowBeforeStop() {
+  if (!used_ || ended_) return;
+  picture::CellPosition below{kRowBelowStatusScreen, 1};
+  if (bypassed_) {
+    const picture::CellPosition& at = bypassAt_;
+    below = at.row < CellGrid::kRows ? picture::CellPosition{at.row + 1, 1}
+                                     : picture::CellPosition{at.row, std::min(at.column, CellGrid::kColumns)};
   }
-  self->display_.Present(self->grid_, below, platform::CursorMode::kShown);
-  self->pacer_.ShownOutOfTurn();
+  display_.Present(grid_, below, picture::CursorMode::kShown);
+  pacer_.ShownOutOfTurn();
 }
 
-void GridConsole::Present(platform::CursorMode mode) {
+void GridConsole::Present(picture::CursorMode mode) {
   display_.Present(grid_, ShownCursor(), mode);
   pacer_.ShownOutOfTurn();
 }
@@ -91,17 +82,14 @@ void GridConsole::ClearScreen() {
 
 void GridConsole::PrintText(std::string_view text, bool endLine) {
   Begin();
-  const auto left = static_cast<std::size_t>(kColumns - (column_ - 1));
   // A plain text that fits on the cursor's row goes into its cells in one write.
-  if (text.size() <= left && PlainRun(text, 0) == text.size()) {
+  if (FitsOnRow(column_, text.size()) && PlainRun(text, 0) == text.size()) {
     if (!text.empty()) grid_.Write(row_, column_, text.data(), text.size());
     column_ += static_cast<int>(text.size());
     if (endLine) NewLine();
     return;
   }
-  // The fit rule: a text longer than what is left of the row starts on a
-  // fresh row, unless the cursor stands at column 1 already.
-  if (text.size() > left && column_ != 1) NewLine();
+  if (LineEndFirst(column_, text.size()) != 0) NewLine();
   std::size_t i = 0;
   while (i < text.size()) {
     if (IsControl(text[i])) {
@@ -120,7 +108,7 @@ void GridConsole::PrintNumber(float value) {
   Begin();
   // A number's text is plain: where it fits on the row it is one write.
   const PrintedNumber number = PrintedNumberOf(value);
-  if (static_cast<int>(number.size) <= kColumns - (column_ - 1)) {
+  if (FitsOnRow(column_, number.size)) {
     grid_.Write(row_, column_, number.text, number.size);
     column_ += static_cast<int>(number.size);
     return;
@@ -130,8 +118,8 @@ void GridConsole::PrintNumber(float value) {
 
 void GridConsole::PutPlain(const char* bytes, std::size_t count) {
   while (count > 0) {
-    if (column_ > kColumns) NewLine();
-    const std::size_t part = std::min(count, static_cast<std::size_t>(kColumns - column_ + 1));
+    if (column_ > CellGrid::kColumns) NewLine();
+    const std::size_t part = std::min(count, static_cast<std::size_t>(CellGrid::kColumns - column_ + 1));
     grid_.Write(row_, column_, bytes, part);
     column_ += static_cast<int>(part);
     bytes += part;
@@ -147,9 +135,8 @@ void GridConsole::PutControl(unsigned char byte) {
     case 0x09: {
       // Blanks to the next tab stop or the end of the row, at least one; a
       // full row wraps first.
-      if (column_ > kColumns) NewLine();
-      const int nextStop = ((column_ - 1) / kTabWidth + 1) * kTabWidth + 1;
-      const int stop = std::min(nextStop, kColumns + 1);
+      if (column_ > CellGrid::kColumns) NewLine();
+      const int stop = static_cast<int>(std::min<std::int64_t>(NextTabStop(column_), CellGrid::kColumns + 1));
       PutPlain(kBlanks, static_cast<std::size_t>(stop - column_));
       break;
     }
@@ -167,7 +154,7 @@ void GridConsole::PutControl(unsigned char byte) {
       column_ = 1;
       break;
     case 0x1C:  // right
-      if (column_ < kColumns) {
+      if (column_ < CellGrid::kColumns) {
         ++column_;
       } else if (row_ < kRegionBottom) {
         ++row_;
@@ -179,7 +166,7 @@ void GridConsole::PutControl(unsigned char byte) {
         --column_;
       } else if (row_ >= 2 && row_ <= kRegionBottom) {
         --row_;
-        column_ = kColumns;
+        column_ = CellGrid::kColumns;
       }
       break;
     case 0x1E:  // up
@@ -213,7 +200,7 @@ void GridConsole::PrepareForBypass() {
   bypassAt_ = ShownCursor();
   bypassed_ = true;
   // Untouched, the display stays exactly as the program found it.
-  if (used_) Present(platform::CursorMode::kPlaced);
+  if (used_) Present(picture::CursorMode::kPlaced);
 }
 
 void GridConsole::NoteBypassed(std::string_view bytes) {
@@ -224,13 +211,13 @@ void GridConsole::NoteBypassed(std::string_view bytes) {
       row_ = std::min(row_ + 1, kRegionBottom);
       // The terminal takes a new line on its last row by scrolling all of it.
       bypassAt_.column = 1;
-      if (bypassAt_.row < kRows) {
+      if (bypassAt_.row < CellGrid::kRows) {
         ++bypassAt_.row;
       } else if (used_) {
-        grid_.ScrollUp(1, kRows);
+        grid_.ScrollUp(1, CellGrid::kRows);
       }
       ++i;
-    } else if (!IsControl(byte) && bypassAt_.column <= kColumns && used_) {
+    } else if (!IsControl(byte) && bypassAt_.column <= CellGrid::kColumns && used_) {
       // A report never runs past its row.
       grid_.Write(bypassAt_.row, bypassAt_.column, &byte, 1);
       ++bypassAt_.column;
@@ -243,20 +230,18 @@ void GridConsole::NoteBypassed(std::string_view bytes) {
 // a repaint must leave it there: the key wait's line end follows from there.
 void GridConsole::KeepShown() {
   if (!used_) return;
-  const platform::CellPosition at =
-      bypassed_ ? platform::CellPosition{bypassAt_.row, std::min(bypassAt_.column, kColumns)} : ShownCursor();
-  display_.Present(grid_, at, platform::CursorMode::kPlaced);
+  const picture::CellPosition at =
+      bypassed_ ? picture::CellPosition{bypassAt_.row, std::min(bypassAt_.column, CellGrid::kColumns)} : ShownCursor();
+  display_.Present(grid_, at, picture::CursorMode::kPlaced);
   pacer_.ShownOutOfTurn();
 }
 
 void GridConsole::EndConsole() {
   if (!used_) return;
   ended_ = true;
-  SetBeforeWait(nullptr, nullptr);
-  SetBeforeStop(nullptr, nullptr);
-  Present(platform::CursorMode::kShown);
+  Present(picture::CursorMode::kShown);
 }
 
-platform::CellPosition GridConsole::ShownCursor() const { return {row_, std::min(column_, kColumns)}; }
+picture::CellPosition GridConsole::ShownCursor() const { return {row_, std::min(column_, CellGrid::kColumns)}; }
 
 }  // namespace bw

@@ -6,10 +6,12 @@
 
 #include "core/bytes.h"
 #include "core/run_error.h"
-#include "display/cell_grid.h"
 #include "display/display.h"
-#include "display/frame_pacer.h"
+#include "picture/cell_grid.h"
 #include "screen/console.h"
+#include "screen/console_end.h"
+#include "screen/fit_rule.h"
+#include "screen/frame_pacer.h"
 #include "screen/number_text.h"
 
 namespace bw {
@@ -24,15 +26,16 @@ namespace bw {
 ///
 /// The status screen's two fields have operations of their own that write
 /// their cells once, each the same as the general sequence of calls it
-/// names, with a fast path where no rule can differ (tests/screen and the
-/// fused_fields fuzz target compare both with the reference console).
-class GridConsole final : public Console {
+/// names, with a fast path where no rule can differ. tests/screen holds them
+/// against the separate calls and against the reference console, and so do
+/// the fuzz targets, fused_fields the one and reference_console the other.
+class GridConsole final : public Console, public ConsoleEnd {
  public:
-  /// The cells of a status field made ready once: the text, then the rest
-  /// of its blanks.
-  class Field {
+  /// A status field made ready once: its blanks, the text shown over them,
+  /// and the cells both leave (the text, then the rest of the blanks).
+  class StatusField {
    public:
-    Field(std::string_view blanks, std::string_view text);
+    StatusField(std::string_view blanks, std::string_view text);
 
    private:
     friend class GridConsole;
@@ -41,25 +44,36 @@ class GridConsole final : public Console {
     static constexpr std::size_t kMostCells = 32;
     char cells_[kMostCells] = {};
     std::size_t width_ = 0;
-    /// Both texts hold no control byte.
-    bool plain_ = false;
-    /// Plain, the text no longer than the blanks, from 16 to kMostCells wide.
+    /// Both texts plain, the text no longer than the blanks, from 16 to
+    /// kMostCells wide: the cells are ready.
     bool ready_ = false;
+  };
+
+  /// The blanks the line field prints over its row before the line.
+  class LineBlanks {
+   public:
+    explicit LineBlanks(std::string_view blanks);
+
+   private:
+    friend class GridConsole;
+    std::string_view blanks_;
+    /// Plain and as wide as a row.
+    bool fullRow_ = false;
   };
 
   /// Takes `display` as it finds it: the cursor starts where the display's
   /// stood (on row 25, at the bottom of the scrolling region, which then
   /// scrolls once at the first operation). Nothing is drawn before the first
   /// operation. Frames are paced by `clock`.
-  GridConsole(platform::Display& display, platform::FramePacer::Clock clock);
-  ~GridConsole() override;
+  GridConsole(platform::Display& display, FramePacer::Clock clock);
   GridConsole(const GridConsole&) = delete;
   GridConsole& operator=(const GridConsole&) = delete;
 
   void ClearScreen() override;
   void MoveCursor(int row, int column) override {
     Begin();
-    if (row < 1 || row > kRows || column < 1 || column > kColumns) RaiseRunError(ErrorCode::kIllegalFunctionCall);
+    if (row < 1 || row > CellGrid::kRows || column < 1 || column > CellGrid::kColumns)
+      RaiseRunError(ErrorCode::kIllegalFunctionCall);
     row_ = row;
     column_ = column;
   }
@@ -68,12 +82,12 @@ class GridConsole final : public Console {
 
   /// The same as MoveCursor(row, column), PrintText(blanks, true),
   /// MoveCursor(row, column), PrintText(text, true) with the texts of `field`.
-  void PrintField(int row, int column, const Field& field) {
-    // Fast path: where the blanks fit on the row and their end of line does
-    // not scroll, the text lands on the same cells, so the cells of both are
-    // the text and then the rest of the blanks.
-    if (field.ready_ && used_ && row >= 1 && row < kRegionBottom && column >= 1 &&
-        static_cast<int>(field.width_) <= kColumns - (column - 1)) {
+  void PrintField(int row, int column, const StatusField& field) {
+    // Fast path: where the blanks fit on the row (and so the text, no
+    // longer) and their end of line does not scroll, the text lands on the
+    // same cells, so the cells of both are the text and then the rest of the
+    // blanks.
+    if (field.ready_ && used_ && row >= 1 && row < kRegionBottom && column >= 1 && FitsOnRow(column, field.width_)) {
       unsigned char* const at = grid_.Row(row) + (column - 1);
       // From 16 to 32 cells: the first and the last sixteen.
       std::memcpy(at, field.cells_, 16);
@@ -89,14 +103,14 @@ class GridConsole final : public Console {
   /// The same as MoveCursor(lineRow, 1), PrintText(blanks, false),
   /// MoveCursor(numberRow, numberColumn), PrintNumber(number),
   /// MoveCursor(lineRow, 1), PrintText(line, false), with the blanks of
-  /// `blanks` (a field made with an empty text). Shown once a line, it is
-  /// where the frame pacer is asked whether a frame is due.
-  void PrintLineField(int lineRow, const Field& blanks, int numberRow, int numberColumn, float number,
+  /// `blanks`. Shown once a line, it is where the frame pacer is asked
+  /// whether a frame is due.
+  void PrintLineField(int lineRow, const LineBlanks& blanks, int numberRow, int numberColumn, float number,
                       std::string_view line) {
     if (!PrintLineFieldInPlace(lineRow, blanks, numberRow, numberColumn, number, line)) {
       PrintLineFieldInGeneral(*this, lineRow, blanks.blanks_, numberRow, numberColumn, number, line);
     }
-    if (pacer_.Tick()) Present(platform::CursorMode::kHidden);
+    if (pacer_.Tick()) Present(picture::CursorMode::kHidden);
   }
 
   bool Used() const override { return used_; }
@@ -108,12 +122,24 @@ class GridConsole final : public Console {
   /// What the screen shows once presented, and the cursor: row 1 to 25,
   /// column 1 to 81 (81: the row is full and the move to the next has not
   /// happened yet).
-  const platform::CellGrid& Grid() const { return grid_; }
-  platform::CellPosition Cursor() const { return {row_, column_}; }
+  const picture::CellGrid& Grid() const { return grid_; }
+  picture::CellPosition Cursor() const { return {row_, column_}; }
   /// Hands the grid to the display now.
-  void PresentNow() { Present(platform::CursorMode::kHidden); }
+  void PresentNow() { Present(picture::CursorMode::kHidden); }
+
+  /// Before a read waits on another program: what is drawn is shown (the
+  /// cursor hidden). The program frame makes it the run's hook before a wait
+  /// (core/host_events.h). Nothing before the first operation or after the end.
+  void ShowBeforeWait();
+  /// Before the program stops (SIGTSTP): what is drawn is shown with the
+  /// cursor below the status screen, or below the report and the key prompt,
+  /// for the shell's note and prompt; the program frame makes it the run's
+  /// step before a stop. Nothing before the first operation or after the end.
+  void ShowBeforeStop();
 
  private:
+  using CellGrid = picture::CellGrid;
+
   void Begin() {
     if (!used_) BeginUse();
   }
@@ -125,18 +151,20 @@ class GridConsole final : public Console {
   /// the row, and the length's text to its place. False where the line holds
   /// a control byte (its row then holds part of it, which the general
   /// sequence's blanks cover) or anything else differs.
-  bool PrintLineFieldInPlace(int lineRow, const Field& blanks, int numberRow, int numberColumn, float number,
+  bool PrintLineFieldInPlace(int lineRow, const LineBlanks& blanks, int numberRow, int numberColumn, float number,
                              std::string_view line) {
-    if (!used_ || line.size() > static_cast<std::size_t>(kColumns) || blanks.blanks_.size() != kColumns ||
-        !blanks.plain_ || lineRow == numberRow || lineRow < 1 || lineRow > kRows || numberRow < 1 ||
-        numberRow > kRows || numberColumn < 1) {
+    // At column 1 the blanks and a line that fits each take the row from its
+    // start.
+    static_assert(LineEndFirst(1, CellGrid::kColumns) == 0);
+    if (!used_ || !blanks.fullRow_ || !FitsOnRow(1, line.size()) || lineRow == numberRow || lineRow < 1 ||
+        lineRow > CellGrid::kRows || numberRow < 1 || numberRow > CellGrid::kRows || numberColumn < 1) {
       return false;
     }
     const NumberCell* const cell = LengthCell(number, line.size());
-    if (cell == nullptr || static_cast<int>(cell->size) > kColumns - (numberColumn - 1)) return false;
+    if (cell == nullptr || !FitsOnRow(numberColumn, cell->size)) return false;
     // The whole row of blanks in fixed steps, then the line over them.
     char* const row = reinterpret_cast<char*>(grid_.Row(lineRow));
-    CopyBlock<kColumns>(row, blanks.blanks_.data());
+    CopyBlock<CellGrid::kColumns>(row, blanks.blanks_.data());
     if (!CopyPlain(row, line.data(), line.size())) return false;
     // The number's 3 to 6 bytes as two moves that overlap: what the cells
     // hold beyond them stays, as a shorter number printed over a longer one
@@ -150,7 +178,7 @@ class GridConsole final : public Console {
       std::memcpy(numberAt + cell->size - 2, cell->text + cell->size - 2, 2);
     }
     if (!grid_.AllKnown()) {
-      grid_.MarkKnown(lineRow, 1, kColumns);
+      grid_.MarkKnown(lineRow, 1, CellGrid::kColumns);
       grid_.MarkKnown(numberRow, numberColumn, cell->size);
     }
     row_ = lineRow;
@@ -158,9 +186,7 @@ class GridConsole final : public Console {
     return true;
   }
 
-  void Present(platform::CursorMode mode);
-  static void PresentBeforeWait(void* console);
-  static void PresentBeforeStop(void* console);
+  void Present(picture::CursorMode mode);
   /// Where a stop leaves the cursor: column 1 of the row below the summary.
   static constexpr int kRowBelowStatusScreen = 16;
   void PutPlain(const char* bytes, std::size_t count);
@@ -168,17 +194,17 @@ class GridConsole final : public Console {
   void NewLine();
   void ScrollUp();
   /// The cursor as the display can show it: a full row's column 81 is its last column.
-  platform::CellPosition ShownCursor() const;
+  picture::CellPosition ShownCursor() const;
 
   platform::Display& display_;
-  platform::CellGrid grid_;
-  platform::FramePacer pacer_;
+  picture::CellGrid grid_;
+  FramePacer pacer_;
   int row_;
   int column_;  ///< 1 to 81; 81 means the row is full
   /// Where the terminal writes the bytes that bypass the console: it follows
   /// them as a terminal does, scrolling all its rows at the last one, while
   /// the console's own cursor keeps to the scrolling region.
-  platform::CellPosition bypassAt_;
+  picture::CellPosition bypassAt_;
   bool bypassed_ = false;
   bool scrollAtFirstUse_ = false;
   bool used_ = false;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/call_site.h"
+#include "picture/cell_grid.h"
 
 namespace bw {
 namespace {
@@ -18,7 +19,7 @@ constexpr std::string_view kSummaryEnd = " lines deleted.";
 constexpr std::string_view kStatusBlanks = "                    ";
 constexpr std::string_view kLineBlanks =
     "                                                                                ";
-static_assert(kStatusBlanks.size() == 20 && kLineBlanks.size() == 80);
+static_assert(kStatusBlanks.size() == 20 && kLineBlanks.size() == picture::CellGrid::kColumns);
 
 constexpr int kSummaryRow = 15;
 constexpr int kFoundColumn = 67;
@@ -28,12 +29,12 @@ constexpr int kFoundColumn = 67;
 template <StatusConsole C>
 StatusScreen<C>::StatusScreen(C& console)
     : console_(console),
-      statusFields_{typename C::Field(kStatusBlanks, StepWord(Step::kReading)),
-                    typename C::Field(kStatusBlanks, StepWord(Step::kChecking)),
-                    typename C::Field(kStatusBlanks, StepWord(Step::kType1)),
-                    typename C::Field(kStatusBlanks, StepWord(Step::kType2)),
-                    typename C::Field(kStatusBlanks, StepWord(Step::kWriting))},
-      lineField_(kLineBlanks, "") {}
+      statusFields_{typename C::StatusField(kStatusBlanks, StepWord(Step::kReading)),
+                    typename C::StatusField(kStatusBlanks, StepWord(Step::kChecking)),
+                    typename C::StatusField(kStatusBlanks, StepWord(Step::kType1)),
+                    typename C::StatusField(kStatusBlanks, StepWord(Step::kType2)),
+                    typename C::StatusField(kStatusBlanks, StepWord(Step::kWriting))},
+      lineBlanks_(kLineBlanks) {}
 
 // Each Console call is noted first, so that a RunError it raises tells which
 // call of the screen was under way.

@@ -13,12 +13,13 @@
 namespace bw {
 
 /// A console the status screen can be drawn on: the Console's operations,
-/// its two field operations, and the Field type they take.
+/// its two field operations, and the types they take (a status field, the
+/// line field's row of blanks).
 template <class C>
-concept StatusConsole = std::derived_from<C, Console> && requires(C& console, const typename C::Field& field) {
-  typename C::Field;
+concept StatusConsole = std::derived_from<C, Console> &&
+    requires(C& console, const typename C::StatusField& field, const typename C::LineBlanks& blanks) {
   console.PrintField(1, 1, field);
-  console.PrintLineField(1, field, 1, 1, 0.0f, std::string_view());
+  console.PrintLineField(1, blanks, 1, 1, 0.0f, std::string_view());
 };
 
 /// The status screen: the frame, the fields of row 6, the line field from row 8
@@ -43,7 +44,7 @@ class StatusScreen final : public StatusView {
   }
   void ShowLine(float lineLength, std::string_view currentLine) override {
     NoteCall(CallSite::kLineTextPrint);
-    console_.PrintLineField(kLineRow, lineField_, kFieldRow, kLengthColumn, lineLength, currentLine);
+    console_.PrintLineField(kLineRow, lineBlanks_, kFieldRow, kLengthColumn, lineLength, currentLine);
   }
   void ShowDeleted(float linesDeleted) override;
   void ShowSummary(float linesRead, float linesDeleted) override;
@@ -57,9 +58,9 @@ class StatusScreen final : public StatusView {
 
   C& console_;
   /// The status field of each step, made ready once.
-  const std::array<typename C::Field, 5> statusFields_;
+  const std::array<typename C::StatusField, 5> statusFields_;
   /// The line field's blanks.
-  const typename C::Field lineField_;
+  const typename C::LineBlanks lineBlanks_;
 };
 
 extern template class StatusScreen<GridConsole>;

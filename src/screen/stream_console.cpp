@@ -3,13 +3,8 @@
 #include <cstring>
 
 namespace bw {
-namespace {
 
-constexpr int kTabWidth = 8;
-
-}  // namespace
-
-StreamConsole::Field::Field(std::string_view blanks, std::string_view text) : blanks_(blanks), text_(text) {
+StreamConsole::StatusField::StatusField(std::string_view blanks, std::string_view text) : blanks_(blanks), text_(text) {
   const bool plain = PlainRun(blanks, 0) == blanks.size() && PlainRun(text, 0) == text.size();
   printed_ = blanks.size() + 2 + text.size() + 2;
   // The fast path copies kBlockSize - 2 bytes from the block, the first CR LF
@@ -24,10 +19,13 @@ StreamConsole::Field::Field(std::string_view blanks, std::string_view text) : bl
       at += piece.size();
     }
   }
-  fullRow_ = plain && blanks.size() == static_cast<std::size_t>(kColumns);
+}
+
+StreamConsole::LineBlanks::LineBlanks(std::string_view blanks) : blanks_(blanks) {
+  fullRow_ = PlainRun(blanks, 0) == blanks.size() && blanks.size() == static_cast<std::size_t>(CellGrid::kColumns);
   if (fullRow_) {
-    std::memcpy(rowBlock_, blanks.data(), blanks.size());
-    std::memcpy(rowBlock_ + blanks.size(), kLineEnd, 2);
+    std::memcpy(block_, blanks.data(), blanks.size());
+    std::memcpy(block_ + blanks.size(), kLineEnd, 2);
   }
 }
 
@@ -43,7 +41,7 @@ void StreamConsole::ClearScreen() {
 // line, as the fields, which are most of the prints, have their own paths.)
 void StreamConsole::PrintText(std::string_view text, bool endLine) {
   used_ = true;
-  if (LineEndFirst(text.size()) != 0) LineEnd();
+  if (LineEndFirst(outputColumn_, text.size()) != 0) LineEnd();
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     // A run without control bytes only moves the output column.
@@ -60,7 +58,7 @@ void StreamConsole::PrintText(std::string_view text, bool endLine) {
         outputColumn_ = 1;
         break;
       case '\t':
-        outputColumn_ = ((outputColumn_ - 1) / kTabWidth + 1) * kTabWidth + 1;
+        outputColumn_ = NextTabStop(outputColumn_);
         break;
       case '\v':
       case '\f':

@@ -9,6 +9,8 @@
 #include "core/run_error.h"
 #include "output/byte_sink.h"
 #include "screen/console.h"
+#include "screen/console_end.h"
+#include "screen/fit_rule.h"
 #include "screen/number_text.h"
 
 namespace bw {
@@ -20,15 +22,17 @@ namespace bw {
 ///
 /// The status screen's two fields have operations of their own, each the
 /// same as the general sequence of calls it names, byte for byte, with a fast
-/// path where it writes into the room the sink lends (tests/screen and the
-/// fused_fields fuzz target compare both with the reference console).
-class StreamConsole final : public Console {
+/// path where it writes into the room the sink lends. tests/screen holds
+/// them against the separate calls and against the reference console, and
+/// so do the fuzz targets, fused_fields the one and reference_console the
+/// other.
+class StreamConsole final : public Console, public ConsoleEnd {
  public:
-  /// The texts of a status field made ready once: its blanks, the text shown
-  /// over them, and the bytes the two prints send.
-  class Field {
+  /// A status field made ready once: its blanks, the text shown over them,
+  /// and the bytes the two prints send.
+  class StatusField {
    public:
-    Field(std::string_view blanks, std::string_view text);
+    StatusField(std::string_view blanks, std::string_view text);
 
    private:
     friend class StreamConsole;
@@ -42,10 +46,20 @@ class StreamConsole final : public Console {
     std::size_t printed_ = 0;
     /// Both texts are plain and the block holds them.
     bool inBlock_ = false;
-    /// The blanks and then CR LF, in a block of fixed size, for the line field.
-    static constexpr std::size_t kRowBlockSize = 96;
-    char rowBlock_[kRowBlockSize] = {};
-    /// The blanks are plain, as wide as a row, and rowBlock_ holds them.
+  };
+
+  /// The blanks the line field prints over its row before the line.
+  class LineBlanks {
+   public:
+    explicit LineBlanks(std::string_view blanks);
+
+   private:
+    friend class StreamConsole;
+    std::string_view blanks_;
+    /// The blanks and then CR LF, in a block of fixed size.
+    static constexpr std::size_t kBlockSize = 96;
+    char block_[kBlockSize] = {};
+    /// The blanks are plain, as wide as a row, and the block holds them.
     bool fullRow_ = false;
   };
 
@@ -54,7 +68,8 @@ class StreamConsole final : public Console {
   void ClearScreen() override;
   void MoveCursor(int row, int column) override {
     used_ = true;
-    if (row < 1 || row > kRows || column < 1 || column > kColumns) RaiseRunError(ErrorCode::kIllegalFunctionCall);
+    if (row < 1 || row > CellGrid::kRows || column < 1 || column > CellGrid::kColumns)
+      RaiseRunError(ErrorCode::kIllegalFunctionCall);
     row_ = row;
     column_ = column;
   }
@@ -63,7 +78,7 @@ class StreamConsole final : public Console {
     used_ = true;
     // A number's text is plain: only the fit rule applies.
     const PrintedNumber number = PrintedNumberOf(value);
-    const std::size_t endFirst = LineEndFirst(number.size);
+    const std::size_t endFirst = LineEndFirst(outputColumn_, number.size);
     if (char* const at = out_.Room(sizeof number.text + 2)) {
       std::memcpy(at, kLineEnd, 2);
       std::memcpy(at + 2 * endFirst, number.text, sizeof number.text);
@@ -76,14 +91,14 @@ class StreamConsole final : public Console {
 
   /// The same as MoveCursor(row, column), PrintText(blanks, true),
   /// MoveCursor(row, column), PrintText(text, true) with the texts of `field`.
-  void PrintField(int row, int column, const Field& field) {
+  void PrintField(int row, int column, const StatusField& field) {
     // Fast path: both texts plain and the sink's room takes the whole block.
     // Whether the blanks need an end of line first is worked out as a number:
     // it changes from line to line, with no pattern to guess.
-    if (field.inBlock_ && out_.HasRoom(Field::kBlockSize) && Placeable(row, column)) {
-      const std::size_t endFirst = LineEndFirst(field.blanks_.size());
+    if (field.inBlock_ && out_.HasRoom(StatusField::kBlockSize) && Placeable(row, column)) {
+      const std::size_t endFirst = LineEndFirst(outputColumn_, field.blanks_.size());
       char* const at = out_.Next();
-      std::memcpy(at, field.block_ + 2 - 2 * endFirst, Field::kBlockSize - 2);
+      std::memcpy(at, field.block_ + 2 - 2 * endFirst, StatusField::kBlockSize - 2);
       out_.Commit(at + field.printed_ + 2 * endFirst);
       outputColumn_ = 1;
       row_ = row;
@@ -97,8 +112,8 @@ class StreamConsole final : public Console {
   /// The same as MoveCursor(lineRow, 1), PrintText(blanks, false),
   /// MoveCursor(numberRow, numberColumn), PrintNumber(number),
   /// MoveCursor(lineRow, 1), PrintText(line, false), with the blanks of
-  /// `blanks` (a field made with an empty text).
-  void PrintLineField(int lineRow, const Field& blanks, int numberRow, int numberColumn, float number,
+  /// `blanks`.
+  void PrintLineField(int lineRow, const LineBlanks& blanks, int numberRow, int numberColumn, float number,
                       std::string_view line) {
     if (!PrintLineFieldAtRowStart(lineRow, blanks, numberRow, numberColumn, number, line)) {
       PrintLineFieldInGeneral(*this, lineRow, blanks.blanks_, numberRow, numberColumn, number, line);
@@ -116,15 +131,13 @@ class StreamConsole final : public Console {
   int Column() const { return column_; }
 
  private:
+  /// The screen's size is the grid's, though nothing here is drawn on one.
+  using CellGrid = picture::CellGrid;
+
   static constexpr char kLineEnd[] = "\r\n";
 
-  static bool Placeable(int row, int column) { return row >= 1 && row <= kRows && column >= 1 && column <= kColumns; }
-  /// The fit rule: 1 when a text of `size` bytes needs an end of line first
-  /// (it does not fit into what is left of the row, and the output column is
-  /// not 1), else 0.
-  std::size_t LineEndFirst(std::size_t size) const {
-    return static_cast<std::size_t>(outputColumn_ != 1) &
-           static_cast<std::size_t>(static_cast<std::int64_t>(size) > kColumns - (outputColumn_ - 1));
+  static bool Placeable(int row, int column) {
+    return row >= 1 && row <= CellGrid::kRows && column >= 1 && column <= CellGrid::kColumns;
   }
 
   /// Fast path of PrintLineField, where the status field has left the output
@@ -133,23 +146,26 @@ class StreamConsole final : public Console {
   /// the CR LF the number needs behind a full row, the number, and the line
   /// (behind a CR LF when it does not fit) go in one step. False, with
   /// nothing counted, anywhere else.
-  bool PrintLineFieldAtRowStart(int lineRow, const Field& blanks, int numberRow, int numberColumn, float number,
+  bool PrintLineFieldAtRowStart(int lineRow, const LineBlanks& blanks, int numberRow, int numberColumn, float number,
                                 std::string_view line) {
     if (outputColumn_ != 1 || !blanks.fullRow_ || !Placeable(numberRow, numberColumn) || lineRow < 1 ||
-        lineRow > kRows) {
+        lineRow > CellGrid::kRows) {
       return false;
     }
     const NumberCell* const cell = LengthCell(number, line.size());
     if (cell == nullptr) return false;
     const std::size_t size = cell->size;
+    // From column 1 the blanks fill the row; the number behind them, never
+    // empty, needs an end of line first.
+    static_assert(LineEndFirst(1, CellGrid::kColumns) == 0 && LineEndFirst(CellGrid::kColumns + 1, 1) == 1);
     // The CR LF is put behind the number in any case; a line that fits
-    // behind the number covers it.
-    const std::size_t endBeforeLine =
-        static_cast<std::size_t>(static_cast<std::int64_t>(line.size()) > kColumns - static_cast<std::int64_t>(size));
-    if (!out_.HasRoom(Field::kRowBlockSize + sizeof cell->text + 2 + line.size())) return false;
+    // behind the number covers it. The number is never empty, so the output
+    // column behind it is not 1 and the fit alone decides.
+    const auto endBeforeLine = static_cast<std::size_t>(!FitsOnRow(1 + static_cast<std::int64_t>(size), line.size()));
+    if (!out_.HasRoom(LineBlanks::kBlockSize + sizeof cell->text + 2 + line.size())) return false;
     char* const at = out_.Next();
-    CopyBlock<Field::kRowBlockSize>(at, blanks.rowBlock_);
-    char* const numberAt = at + kColumns + 2;
+    CopyBlock<LineBlanks::kBlockSize>(at, blanks.block_);
+    char* const numberAt = at + CellGrid::kColumns + 2;
     std::memcpy(numberAt, cell->text, sizeof cell->text);
     char* const numberEnd = numberAt + size;
     std::memcpy(numberEnd, kLineEnd, 2);

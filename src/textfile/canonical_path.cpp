@@ -96,13 +96,12 @@ std::string ShapedName(std::string_view raw) {
                      Printable(raw) + "\"",
                  "save BRNDL.CFG without a byte-order mark" + std::string(ByteOrderMarkFix()));
   }
-  std::size_t dot = raw.find('.');
+  const std::size_t dot = raw.find('.');
   if (dot == 0) RaiseBadName("the name \"" + Printable(raw) + "\" begins with a dot");
   if (dot != std::string_view::npos && raw.find('.', dot + 1) != std::string_view::npos) {
     RaiseBadName("the name \"" + Printable(raw) + "\" holds a second dot");
   }
-  std::string text;
-  for (char byte : raw) {
+  for (const char byte : raw) {
     if (byte == ':') {
       RaiseBadName("the name \"" + Printable(raw) +
                    "\" holds a colon, which may stand only after a drive letter (a device name such as CONS: names "
@@ -112,22 +111,14 @@ std::string ShapedName(std::string_view raw) {
       RaiseBadName("the name \"" + Printable(raw) + "\" holds the byte \"" + Printable(std::string_view(&byte, 1)) +
                    "\", which a name may not hold (none of \" + , : ; < = > [ ] | or a control byte)");
     }
-    text.push_back(AsciiUpper(byte));
   }
-  if (dot == std::string_view::npos) {
-    if (text.size() <= kLongestName) return text;
-    // The ninth byte begins the extension.
-    text.insert(kLongestName, 1, '.');
-    dot = kLongestName;
-  } else if (dot > kLongestName) {
+  if (dot != std::string_view::npos && dot > kLongestName) {
     // The dot that the ninth byte would get makes a second one.
     RaiseBadName("the name \"" + Printable(raw) + "\" has " + std::to_string(dot) +
                      " bytes before its dot; a name takes at most 8 there (8.3 names)",
                  "rename the file to a name of 8 bytes at most, a dot and 3 at most, or link it under such a name");
   }
-  text.resize(std::min(text.size(), dot + 1 + kLongestExtension));
-  if (text.size() == dot + 1) text.pop_back();  // "NAME." is NAME
-  return text;
+  return EightThreeCut(raw);
 }
 
 void AddComponent(Form& form, std::string_view raw, char separator) {
@@ -177,6 +168,26 @@ std::string Joined(const Form& form) {
 }
 
 }  // namespace
+
+bool IsEightThreeName(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return name.size() <= kLongestName;
+  return dot <= kLongestName && name.size() - dot - 1 <= kLongestExtension;
+}
+
+std::string EightThreeCut(std::string_view name) {
+  std::string text = AsciiUpperCased(std::string(name));
+  std::size_t dot = text.find('.');
+  if (dot == std::string::npos) {
+    if (text.size() <= kLongestName) return text;
+    // The ninth byte begins the extension.
+    text.insert(kLongestName, 1, '.');
+    dot = kLongestName;
+  }
+  text.resize(std::min(text.size(), dot + 1 + kLongestExtension));
+  if (text.size() == dot + 1) text.pop_back();  // "NAME." is NAME
+  return text;
+}
 
 std::string CanonicalForm(std::string_view typed, platform::FileSystem& fileSystem) {
   Form form;

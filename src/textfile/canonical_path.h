@@ -22,4 +22,14 @@ class FileSystem;
 /// the caller's to refuse (52) before this is asked.
 std::string CanonicalForm(std::string_view path, platform::FileSystem& fileSystem);
 
+/// Whether the one name `name` (no separator in it) is an 8.3 name: at most
+/// 8 bytes before its dot, or in all without one, and at most 3 after it.
+bool IsEightThreeName(std::string_view name);
+
+/// The one name `name` as the canonical form holds it: a to z upper-cased;
+/// without a dot, a ninth byte begins the extension; the extension cut to 3
+/// bytes, and a dot with nothing after it dropped. Checks no naming rule (a
+/// name whose dot comes after its eighth byte keeps all that stands before).
+std::string EightThreeCut(std::string_view name);
+
 }  // namespace bw

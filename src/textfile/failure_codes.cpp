@@ -73,8 +73,8 @@ FailureDetail DetailOf(const TextFile& file) {
   detail.fileNumber = file.fileNumber;
   detail.fileName = file.fileName;
   detail.lineNumber = file.fileMode == FileMode::kReading ? file.itemsRead + 1 : 0;
-  detail.lineFeeds = file.lineFeeds;
-  detail.firstLineFeedItem = file.firstLineFeedItem;
+  detail.lineFeeds = file.counts.lineFeeds;
+  detail.firstLineFeedItem = file.counts.firstLineFeedItem;
   return detail;
 }
 

@@ -7,7 +7,6 @@
 #include <new>
 #include <utility>
 
-#include "core/host_events.h"
 #include "core/run_error.h"
 #include "core/termination.h"
 #include "textfile/failure_codes.h"
@@ -129,9 +128,9 @@ class ByteReader {
     // A line that never ends (a device of endless NULs, say, whose bytes are
     // all dropped) would otherwise keep a request to terminate waiting for
     // ever. Ending here is as safe as between lines: nothing is being written.
-    // So is a stop: no line is under way on the screen.
+    // (A stop asked for is carried out by the file system, as the block's
+    // read begins.)
     CheckTermination();
-    CarryOutRequestedStop();
     const platform::TransferResult result = fileSystem_.Read(file_.handle, file_.ioBuffer.data(), kBlockSize);
     file_.blockOffset += file_.bufferCount;
     file_.bufferPosition = 0;
@@ -155,8 +154,8 @@ class ByteReader {
 
 // Counts `count` lone LFs in the line or item under way.
 void NoteLineFeeds(TextFile& file, std::uint64_t count) {
-  if (file.lineFeeds == 0) file.firstLineFeedItem = file.itemsRead + 1;
-  file.lineFeeds += count;
+  if (file.counts.lineFeeds == 0) file.counts.firstLineFeedItem = file.itemsRead + 1;
+  file.counts.lineFeeds += count;
 }
 
 void Store(const TextFile& file, std::string& itemText, const char* bytes, std::size_t count) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <new>
 #include <utility>
 #include <vector>
@@ -18,8 +17,6 @@
 namespace bw {
 namespace {
 
-constexpr int kLowestFileNumber = 1;
-constexpr int kHighestFileNumber = 255;
 constexpr char kLineEnd[] = {'\r', '\n'};
 
 using platform::FileFailure;
@@ -39,14 +36,11 @@ std::string TextFromItem(std::string_view itemText) {
 
 }  // namespace
 
+// What the table keeps beside its open files, each of which is a FileRecord
+// of its own: what outlives a file's closing, and what no file number owns.
 struct TextFiles::Table {
-  std::map<int, TextFile> openFiles;
-  // How many files have been opened, and for each open one its place in that count.
+  // How many files have been opened.
   std::size_t openings = 0;
-  std::map<int, std::size_t> openingOf;
-  // For each file open for writing that the host could not lock against a
-  // second writer, its reason; the TextFile of the passes stays as it is.
-  std::map<int, std::string> unlockedReasons;
   // The notes of files read and closed, and of those written and closed.
   std::vector<LineFeedNote> closedNotes;
   std::vector<WrittenNote> closedWrites;
@@ -86,13 +80,13 @@ TextFile& TextFiles::OpenForReading(std::string_view path, int fileNumber) {
   const std::optional<platform::FileIdentity> identity = fileSystem_.Identity(opened.handle);
   RefuseGuarded(identity, opened.handle, path, fileNumber, fileName);
   RecordRunFile(path, fileName, identity);
-  return Enter(fileNumber, FileMode::kReading, std::move(fileName), opened.handle, identity);
+  return Enter(fileNumber, FileMode::kReading, std::move(fileName), opened.handle, identity).file;
 }
 
 TextFile& TextFiles::OpenForWriting(std::string_view path, int fileNumber) {
   std::string fileName = CheckOpening(path, fileNumber);
-  for (const auto& [number, file] : table_->openFiles) {
-    if (file.fileName == fileName) {
+  for (const std::unique_ptr<FileRecord>& record : open_) {
+    if (record && record->file.fileName == fileName) {
       FailureDetail detail = OpeningDetail(path, fileNumber, fileName);
       detail.cause = "it is the file being read, open under another number";
       RaiseRunError(ErrorCode::kFileAlreadyOpen, std::move(detail));
@@ -123,10 +117,10 @@ TextFile& TextFiles::OpenForWriting(std::string_view path, int fileNumber) {
   if (identity) RefuseEarlierRunFile(*identity, opened.handle, path, fileNumber, fileName);
   RefuseGuarded(identity, opened.handle, path, fileNumber, fileName);
   RecordRunFile(path, fileName, identity);
-  TextFile& file = Enter(fileNumber, FileMode::kWriting, std::move(fileName), opened.handle, identity);
-  file.cutPending = true;
-  if (!opened.unlockedReason.empty()) table_->unlockedReasons[fileNumber] = std::move(opened.unlockedReason);
-  return file;
+  FileRecord& record = Enter(fileNumber, FileMode::kWriting, std::move(fileName), opened.handle, identity);
+  record.file.cutPending = true;
+  record.unlockedReason = std::move(opened.unlockedReason);
+  return record.file;
 }
 
 bool TextFiles::AtEndInGeneral(int fileNumber) {
@@ -192,43 +186,45 @@ void TextFiles::WriteLineInGeneral(int fileNumber, std::string_view line) {
 }
 
 void TextFiles::WriteLineInBlocks(TextFile& file, std::string_view line) {
-  ++file.linesWritten;
-  file.bytesHanded += line.size() + sizeof kLineEnd;
+  ++file.counts.linesWritten;
+  file.counts.bytesHanded += line.size() + sizeof kLineEnd;
   Put(file, line.data(), line.size());
   Put(file, kLineEnd, sizeof kLineEnd);
 }
 
 void TextFiles::Close(int fileNumber) {
-  const auto found = table_->openFiles.find(fileNumber);
-  if (found == table_->openFiles.end()) return;
-  TextFile& file = found->second;
+  TextFile* const file = Find(fileNumber);
+  if (file == nullptr) return;
   std::optional<ErrorCode> code;
   std::optional<FailureDetail> detail;
-  if (file.fileMode == FileMode::kWriting) code = WriteOut(file, file.bufferCount);
-  if (code) detail = WithHostNote(DetailOf(file), fileSystem_);
-  const FileFailure closing = fileSystem_.Close(file.handle);
+  if (file->fileMode == FileMode::kWriting) code = WriteOut(*file, file->bufferCount);
+  if (code) detail = WithHostNote(DetailOf(*file), fileSystem_);
+  // Taken before the closing, which ends the file's record; the host's note
+  // of a refused closing is added after it.
+  FailureDetail ofFile = code ? FailureDetail() : DetailOf(*file);
+  const FileFailure closing = CloseOpen(fileNumber);
   if (!code && closing != FileFailure::kNone) {
     code = RunErrorCodeFor(FileOperation::kClose, closing);
-    detail = WithHostNote(DetailOf(file), fileSystem_);
+    detail = WithHostNote(std::move(ofFile), fileSystem_);
   }
-  if (file.fileMode == FileMode::kWriting) table_->closedWrites.push_back(WrittenNoteOf(file));
-  if (file.lineFeeds != 0) {
-    table_->closedNotes.push_back(
-        {file.fileName, table_->openingOf[fileNumber], file.lineFeeds, file.firstLineFeedItem});
-  }
-  // The number is free whatever the outcome: the host has given the handle up.
-  byNumber_[static_cast<std::size_t>(fileNumber)] = nullptr;
-  table_->openFiles.erase(found);
-  table_->openingOf.erase(fileNumber);
-  table_->unlockedReasons.erase(fileNumber);
   if (code) RaiseRunError(*code, std::move(*detail));
 }
 
-void TextFiles::CloseAll() {
-  while (!table_->openFiles.empty()) Close(table_->openFiles.begin()->first);
+FileFailure TextFiles::CloseOpen(int fileNumber) {
+  // The number is free whatever the outcome, the host having given the
+  // handle up, and before a note is kept, which could run out of memory.
+  const std::unique_ptr<FileRecord> record = std::move(open_[static_cast<std::size_t>(fileNumber)]);
+  const FileFailure closing = fileSystem_.Close(record->file.handle);
+  if (record->file.fileMode == FileMode::kWriting) table_->closedWrites.push_back(WrittenNoteOf(*record));
+  if (record->file.counts.lineFeeds != 0) table_->closedNotes.push_back(LineFeedNoteOf(*record));
+  return closing;
 }
 
-bool TextFiles::IsOpen(int fileNumber) const { return table_->openFiles.count(fileNumber) != 0; }
+void TextFiles::CloseAll() {
+  for (int fileNumber = kLowestFileNumber; fileNumber <= kHighestFileNumber; ++fileNumber) Close(fileNumber);
+}
+
+bool TextFiles::IsOpen(int fileNumber) const { return Find(fileNumber) != nullptr; }
 
 std::uint64_t TextFiles::ItemsRead(int fileNumber) const {
   const TextFile* const file = Find(fileNumber);
@@ -249,9 +245,8 @@ std::string_view TextFiles::Unread(int fileNumber) const {
 
 std::vector<LineFeedNote> TextFiles::LineFeedNotes() const {
   std::vector<LineFeedNote> notes = table_->closedNotes;
-  for (const auto& [number, file] : table_->openFiles) {
-    if (file.lineFeeds != 0)
-      notes.push_back({file.fileName, table_->openingOf.at(number), file.lineFeeds, file.firstLineFeedItem});
+  for (const std::unique_ptr<FileRecord>& record : open_) {
+    if (record && record->file.counts.lineFeeds != 0) notes.push_back(LineFeedNoteOf(*record));
   }
   std::sort(notes.begin(), notes.end(),
             [](const LineFeedNote& a, const LineFeedNote& b) { return a.opening < b.opening; });
@@ -260,17 +255,21 @@ std::vector<LineFeedNote> TextFiles::LineFeedNotes() const {
 
 std::vector<WrittenNote> TextFiles::WrittenNotes() const {
   std::vector<WrittenNote> notes = table_->closedWrites;
-  for (const auto& [number, file] : table_->openFiles) {
-    if (file.fileMode == FileMode::kWriting) notes.push_back(WrittenNoteOf(file));
+  for (const std::unique_ptr<FileRecord>& record : open_) {
+    if (record && record->file.fileMode == FileMode::kWriting) notes.push_back(WrittenNoteOf(*record));
   }
   return notes;
 }
 
-WrittenNote TextFiles::WrittenNoteOf(const TextFile& file) const {
-  const auto unlocked = table_->unlockedReasons.find(file.fileNumber);
-  return {file.fileName,    file.linesWritten,
-          file.bytesHanded, file.bytesReached,
-          !file.cutPending, unlocked == table_->unlockedReasons.end() ? std::string() : unlocked->second};
+WrittenNote TextFiles::WrittenNoteOf(const FileRecord& record) {
+  const TextFile& file = record.file;
+  return {file.fileName,    file.counts.linesWritten, file.counts.bytesHanded, file.counts.bytesReached,
+          !file.cutPending, record.unlockedReason};
+}
+
+LineFeedNote TextFiles::LineFeedNoteOf(const FileRecord& record) {
+  const TextFile& file = record.file;
+  return {file.fileName, record.opening, file.counts.lineFeeds, file.counts.firstLineFeedItem};
 }
 
 FailureDetail TextFiles::OpeningDetail(std::string_view path, int fileNumber, std::string_view fileName) {
@@ -287,8 +286,8 @@ std::string TextFiles::CheckOpening(std::string_view path, int fileNumber) const
     detail.cause = "the path is empty";
     RaiseRunError(ErrorCode::kBadFileNameOrNumber, std::move(detail));
   }
+  // CanonicalForm refuses a wildcard too, on the path as it was typed.
   std::string fileName = CanonicalForm(path, fileSystem_);
-  if (path.find_first_of("*?") != std::string_view::npos) RaiseRunError(ErrorCode::kBadFileName);
   if (fileNumber == -1) RaiseRunError(ErrorCode::kIllegalFunctionCall);
   if (fileNumber < kLowestFileNumber || fileNumber > kHighestFileNumber) RaiseRunError(ErrorCode::kBadFileNameOrNumber);
   if (IsOpen(fileNumber)) RaiseRunError(ErrorCode::kFileAlreadyOpen);
@@ -364,25 +363,26 @@ void TextFiles::RefuseEarlierRunFile(const platform::FileIdentity& identity, pla
 }
 
 bool TextFiles::IsOpenByIdentity(const platform::FileIdentity& identity) const {
-  return std::any_of(table_->openFiles.begin(), table_->openFiles.end(),
-                     [&identity](const auto& entry) { return entry.second.identity == identity; });
+  return std::any_of(open_.begin(), open_.end(), [&identity](const std::unique_ptr<FileRecord>& record) {
+    return record && record->file.identity == identity;
+  });
 }
 
-TextFile& TextFiles::Enter(int fileNumber, FileMode mode, std::string fileName, platform::FileHandle handle,
-                           std::optional<platform::FileIdentity> identity) {
-  TextFile& file = table_->openFiles[fileNumber];
-  byNumber_[static_cast<std::size_t>(fileNumber)] = &file;
-  table_->openingOf[fileNumber] = table_->openings++;
+TextFiles::FileRecord& TextFiles::Enter(int fileNumber, FileMode mode, std::string fileName,
+                                        platform::FileHandle handle, std::optional<platform::FileIdentity> identity) {
+  std::unique_ptr<FileRecord>& slot = open_[static_cast<std::size_t>(fileNumber)];
+  slot = std::make_unique<FileRecord>();
+  slot->opening = table_->openings++;
+  TextFile& file = slot->file;
   file.fileNumber = fileNumber;
   file.fileMode = mode;
   file.fileName = std::move(fileName);
   file.handle = handle;
   file.identity = identity;
-  return file;
+  return *slot;
 }
 
 TextFile& TextFiles::OpenFile(int fileNumber) {
-  // The index holds every open file, as the table does.
   TextFile* const file = Find(fileNumber);
   if (file == nullptr) RaiseRunError(ErrorCode::kBadFileNameOrNumber);
   return *file;
@@ -412,12 +412,7 @@ void TextFiles::WriteBlock(TextFile& file) {
   if (*code == ErrorCode::kDiskFull) {
     // A full disk ends the file: it is closed with what did reach it, and its
     // number is free before the failure is raised.
-    fileSystem_.Close(file.handle);
-    table_->closedWrites.push_back(WrittenNoteOf(file));
-    table_->openingOf.erase(file.fileNumber);
-    table_->unlockedReasons.erase(file.fileNumber);
-    byNumber_[static_cast<std::size_t>(file.fileNumber)] = nullptr;
-    table_->openFiles.erase(file.fileNumber);
+    CloseOpen(file.fileNumber);
   }
   RaiseRunError(*code, std::move(detail));
 }
@@ -431,7 +426,7 @@ std::optional<ErrorCode> TextFiles::WriteOut(TextFile& file, std::size_t count) 
   if (count == 0) return std::nullopt;
   const platform::TransferResult written = fileSystem_.Write(file.handle, file.ioBuffer.data(), count);
   const std::size_t moved = std::min(written.count, count);
-  file.bytesReached += moved;
+  file.counts.bytesReached += moved;
   // What did reach the file leaves the buffer, so that it is not written twice.
   if (moved != file.bufferCount) {
     std::memmove(file.ioBuffer.data(), file.ioBuffer.data() + moved, file.bufferCount - moved);

@@ -18,9 +18,6 @@
 
 namespace bw {
 
-struct TextFile;
-enum class FileMode;
-
 /// Lone LFs met in a file that was read: an LF that ends no line, the sign
 /// of a file converted or edited on another system.
 struct LineFeedNote {
@@ -152,8 +149,8 @@ class TextFiles {
     // Most lines fit into what is left of the block: one copy, and the block,
     // even when now full, is written only when a further byte comes.
     if (file.bufferCount + line.size() + 2 <= kBlockSize) {
-      ++file.linesWritten;
-      file.bytesHanded += line.size() + 2;
+      ++file.counts.linesWritten;
+      file.counts.bytesHanded += line.size() + 2;
       char* const at = file.ioBuffer.data() + file.bufferCount;
       std::memcpy(at, line.data(), line.size());
       at[line.size()] = '\r';
@@ -193,10 +190,25 @@ class TextFiles {
  private:
   struct Table;
 
-  static constexpr int kHighestNumber = 255;
-  /// The file open under `fileNumber`, or null: an index, not a lookup.
+  /// All that the table keeps of one open file: the file, the place of its
+  /// opening among the run's openings (the notes come in that order), and,
+  /// for one written without the lock that keeps a second writer out, the
+  /// host's reason. Made at the opening, gone at the one closing, CloseOpen.
+  struct FileRecord {
+    TextFile file;
+    std::size_t opening = 0;
+    std::string unlockedReason;
+  };
+
+  /// The record open under `fileNumber`, or null: an index, not a lookup.
+  FileRecord* FindRecord(int fileNumber) const {
+    return fileNumber >= 0 && fileNumber <= kHighestFileNumber ? open_[static_cast<std::size_t>(fileNumber)].get()
+                                                               : nullptr;
+  }
+  /// The file open under `fileNumber`, or null.
   TextFile* Find(int fileNumber) const {
-    return fileNumber >= 0 && fileNumber <= kHighestNumber ? byNumber_[static_cast<std::size_t>(fileNumber)] : nullptr;
+    FileRecord* const record = FindRecord(fileNumber);
+    return record != nullptr ? &record->file : nullptr;
   }
   // The operations by number where the inline lookup did not find the file
   // open in their mode: they raise the RunError of each case.
@@ -211,7 +223,12 @@ class TextFiles {
   /// `line` and its line end put into the blocks of a file open for writing.
   void WriteLineInBlocks(TextFile& file, std::string_view line);
 
-  WrittenNote WrittenNoteOf(const TextFile& file) const;
+  static WrittenNote WrittenNoteOf(const FileRecord& record);
+  static LineFeedNote LineFeedNoteOf(const FileRecord& record);
+  /// Closes the file open under `fileNumber` at the host, keeps its notes and
+  /// frees its number: the one end of every open file, whatever the outcome.
+  /// Gives the host's answer to the closing.
+  platform::FileFailure CloseOpen(int fileNumber);
   static FailureDetail OpeningDetail(std::string_view path, int fileNumber, std::string_view fileName);
   std::string CheckOpening(std::string_view path, int fileNumber) const;
   bool IsOpenByIdentity(const platform::FileIdentity& identity) const;
@@ -221,8 +238,8 @@ class TextFiles {
                             int fileNumber, const std::string& fileName);
   void RecordRunFile(std::string_view path, const std::string& fileName,
                      std::optional<platform::FileIdentity> identity);
-  TextFile& Enter(int fileNumber, FileMode mode, std::string fileName, platform::FileHandle handle,
-                  std::optional<platform::FileIdentity> identity);
+  FileRecord& Enter(int fileNumber, FileMode mode, std::string fileName, platform::FileHandle handle,
+                    std::optional<platform::FileIdentity> identity);
   TextFile& OpenFile(int fileNumber);
   TextFile& FileToRead(int fileNumber);
   void Put(TextFile& file, const char* bytes, std::size_t count);
@@ -231,8 +248,8 @@ class TextFiles {
 
   platform::FileSystem& fileSystem_;
   std::unique_ptr<Table> table_;
-  /// The open files of the table by number (a map's entries stay where they are).
-  std::array<TextFile*, kHighestNumber + 1> byNumber_{};
+  /// The open files by number, each kept where it was made until its closing.
+  std::array<std::unique_ptr<FileRecord>, kHighestFileNumber + 1> open_{};
 };
 
 }  // namespace bw

@@ -18,20 +18,22 @@
 #include "core/host_words.h"
 #include "core/run_error.h"
 #include "core/termination.h"
-#include "display/cell_grid.h"
 #include "display/display.h"
+#include "fakes/memory_byte_sink.h"
 #include "fakes/memory_display.h"
 #include "fakes/memory_file_system.h"
 #include "fakes/memory_process.h"
 #include "files/file_system.h"
 #include "output/byte_sink.h"
-#include "screen/console.h"
+#include "picture/cell_grid.h"
+#include "screen/console_end.h"
 #include "screen/grid_console.h"
 #include "screen/status_screen.h"
 #include "screen/stream_console.h"
 #include "support/foreign_words.h"
 #include "support/memory_files.h"
 #include "support/report_lines.h"
+#include "support/screen_support.h"
 #include "textfile/text_files.h"
 
 namespace bw {
@@ -40,7 +42,7 @@ namespace {
 // The frame only passes the number on; Windows's <csignal> has no SIGHUP.
 constexpr int kHangUp = 1;
 
-using platform::CellPosition;
+using picture::CellPosition;
 using platform::MemoryProcess;
 
 const std::string kIndent31(31, ' ');
@@ -82,18 +84,18 @@ class NotingDisplay final : public platform::Display {
  public:
   NotingDisplay(std::vector<std::string>& events, platform::MemoryDisplay& shown) : events_(events), shown_(shown) {}
   CellPosition StartCursor() const override { return shown_.StartCursor(); }
-  void Present(const platform::CellGrid& grid, CellPosition cursor, platform::CursorMode mode) override {
-    if (mode == platform::CursorMode::kPlaced) {
+  void Present(const picture::CellGrid& grid, CellPosition cursor, picture::CursorMode mode) override {
+    if (mode == picture::CursorMode::kPlaced) {
       if (beforePlaced) beforePlaced();
       events_.push_back("cursor placed");
-    } else if (mode == platform::CursorMode::kShown) {
+    } else if (mode == picture::CursorMode::kShown) {
       events_.push_back("cursor shown");
     }
     shown_.Present(grid, cursor, mode);
-    if (mode == platform::CursorMode::kPlaced) placedScreens.push_back(shown_.Screen());
+    if (mode == picture::CursorMode::kPlaced) placedScreens.push_back(shown_.Screen());
   }
   void Bell() override { shown_.Bell(); }
-  void TakeAsShown(const platform::CellGrid& grid) override { shown_.TakeAsShown(grid); }
+  void TakeAsShown(const picture::CellGrid& grid) override { shown_.TakeAsShown(grid); }
 
   /// Runs before each presentation with the cursor placed.
   std::function<void()> beforePlaced;
@@ -179,7 +181,7 @@ struct ProgramRun : testing::MemoryFiles {
     if (list) fs.AddFile("C:\\UPLOADS.LST", *list);
   }
 
-  Console& ActiveConsole() { return toDisplay ? static_cast<Console&>(gridConsole) : streamConsole; }
+  ConsoleEnd& ActiveConsole() { return toDisplay ? static_cast<ConsoleEnd&>(gridConsole) : streamConsole; }
   StatusView& Screen() { return toDisplay ? static_cast<StatusView&>(gridScreen) : streamScreen; }
 
   // The program's own loop on the status screen of the route.
@@ -371,7 +373,7 @@ TEST(ProgramFrame, AStandardStreamOnOneOfTheRunsFilesGetsNothing) {
   const std::string list = Crlf({"ENTRY.ZIP", kFilesLine, "LAST.ZIP"});
   const auto line = [](const std::string& stream, const std::string& file, int descriptor) {
     return "brindlewheat: " + stream + " is " + file + " itself: nothing was written to it; send " + stream +
-           " elsewhere, for example " + platform::NullDeviceRedirection(descriptor) + "\n";
+           " elsewhere, for example " + NullDeviceRedirection(descriptor) + "\n";
   };
   struct Case {
     const char* name;
@@ -798,6 +800,38 @@ TEST(ProgramFrame, BufferedStandardOutputIsSentBeforeBreakCheckingIsRestored) {
   }
 }
 
+// Redirected, the screen's text goes out in the standard-output buffer's
+// own writes: on a list of lines under 100 bytes every host write but the
+// last is the 64 KB buffer filled to within 512 bytes, so that a pipe or a
+// file gets a few large writes rather than one or more a line.
+TEST(ProgramFrame, RedirectedOutputGoesOutInWritesOfNearly64KB) {
+  testing::MemoryFiles disk;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3'000; ++i) {
+    if (i % 7 == 3) {
+      lines.push_back(kFilesLine);
+    } else {
+      lines.push_back("ENTRY" + std::to_string(i) + ".ZIP" + std::string(static_cast<std::size_t>(i * 37 % 86), '.'));
+    }
+  }
+  disk.fs.AddFile("C:\\BRNDL.CFG", Settings("32"));
+  disk.fs.AddFile("C:\\UPLOADS.LST", Crlf(lines));
+  MemoryProcess process(false, false);
+  testing::OnStream out;
+  StatusScreen<StreamConsole> screen(out.console);
+  platform::MemoryByteSink standardError;
+  EXPECT_EQ(RunProgram({disk.files, out.console, PassOn(screen), process, out.sink, standardError, 0}), 0);
+  ASSERT_GE(out.writes.size(), 3u) << "a list too short to fill the buffer twice";
+  // The index of the first write under the mark, the last one's when there is none.
+  const auto shortWrite = std::find_if(out.writes.begin(), out.writes.end() - 1,
+                                       [](const std::string& write) { return write.size() < 65'024; });
+  const std::size_t firstShort = static_cast<std::size_t>(shortWrite - out.writes.begin());
+  EXPECT_EQ(firstShort, out.writes.size() - 1)
+      << "host write " << firstShort + 1 << " of " << out.writes.size() << " is " << shortWrite->size() << " bytes";
+  EXPECT_NE(out.writes.back().find(" 3000  lines read and  429  lines deleted."), std::string::npos)
+      << "the summary goes out last";
+}
+
 // The warnings after a normal end, each on one line of its own: what was
 // seen and what to change. Standard output, DIR.SAV and the status are those
 // of the same run without them.
@@ -828,6 +862,13 @@ TEST(ProgramFrame, WarningsAfterANormalEndSayWhatWasSeenAndWhatToChange) {
        false,
        {lead + "no line was left out, but 1 line of 40 bytes or more that begins with 10 blanks has \"Files: \" "
                "beginning at column 32 (the marker column is 33): set line 2 of BRNDL.CFG to 32"}},
+      // The first line's marker one column late was kept, the next one's was
+      // left out: the column is right, and nothing is to be said.
+      {"a line left out after one with its marker elsewhere",
+       Settings("32", "F"),
+       Crlf({"ENTRY.ZIP", std::string(32, ' ') + "Files: 14 files in this archive", kFilesLine}),
+       false,
+       {}},
       {"a tie goes to the smaller column",
        Settings("40", "U"),
        Crlf({std::string(34, ' ') + "Uploaded by: x", std::string(29, ' ') + "Uploaded by: y"}),

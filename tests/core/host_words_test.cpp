@@ -20,6 +20,8 @@ TEST(HostWords, EveryTextNamesOnlyThisHostsTools) {
                                        NoSuchDrive("Q:"),
                                        std::string(OtherDriveHint()),
                                        EightThreeNameHint("uploads.list", "UPLOADS.LIS"),
+                                       NullDeviceRedirection(1),
+                                       NullDeviceRedirection(2),
                                        std::string(ManualPointer()),
                                        std::string(CountsCommand())};
   for (const std::string& text : texts) {

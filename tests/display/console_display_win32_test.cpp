@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "display/cell_grid.h"
-#include "display/cp437.h"
+#include "picture/cell_grid.h"
+#include "picture/cp437.h"
 #include "screen/grid_console.h"
 
 namespace bw::platform {
@@ -26,8 +26,8 @@ struct Drawn {
   int column;
   std::string text;
 };
-CellGrid Grid(bool cleared, const std::vector<Drawn>& drawn) {
-  CellGrid grid;
+picture::CellGrid Grid(bool cleared, const std::vector<Drawn>& drawn) {
+  picture::CellGrid grid;
   if (cleared) grid.Clear();
   for (const Drawn& d : drawn) grid.Write(d.row, d.column, d.text.data(), d.text.size());
   return grid;
@@ -36,7 +36,7 @@ CellGrid Grid(bool cleared, const std::vector<Drawn>& drawn) {
 std::wstring Glyphs(std::string_view bytes) {
   std::wstring glyphs;
   for (unsigned char byte : bytes) {
-    const std::string_view utf8 = Cp437Glyph(byte);
+    const std::string_view utf8 = picture::Cp437Glyph(byte);
     wchar_t wide = 0;
     ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide, 1);
     glyphs += wide;
@@ -157,7 +157,7 @@ TEST_F(ConsoleDisplayTest, TakesTheCursorFromTheWindowsTopLeftAndWritesNothingAt
     const char* name;
     SHORT windowTop;
     COORD cursor;  // in the buffer, from 0
-    CellPosition start;
+    picture::CellPosition start;
   };
   for (const Case& c : {
            Case{"window at the top", 0, {4, 2}, {3, 5}},
@@ -192,7 +192,7 @@ TEST_F(ConsoleDisplayTest, ShowsTheGridAsCodePage437GlyphsInTheColoursFoundAtSta
   const std::wstring glyphs = Glyphs(bytes);
   ASSERT_EQ(glyphs.size(), bytes.size());
   ConsoleDisplay display(buffer_);
-  display.Present(Grid(true, {{3, 10, bytes}, {25, 75, "corner"}}), {1, 1}, CursorMode::kHidden);
+  display.Present(Grid(true, {{3, 10, bytes}, {25, 75, "corner"}}), {1, 1}, picture::CursorMode::kHidden);
   EXPECT_EQ(Shown(3), Line(80, L' ', 10, glyphs));
   EXPECT_EQ(Shown(3, 10, 3), L"A\u263a\u2022");
   EXPECT_EQ(Shown(25), Line(80, L' ', 75, L"corner"));
@@ -208,20 +208,25 @@ TEST_F(ConsoleDisplayTest, ShowsTheGridAsCodePage437GlyphsInTheColoursFoundAtSta
 // unknown cells split a row, not after they scrolled.
 TEST_F(ConsoleDisplayTest, NeverWritesACellTheGridDoesNotKnow) {
   ConsoleDisplay display(buffer_);
-  CellGrid grid = Grid(false, {{3, 10, "known"}, {5, 1, "abc"}, {5, 5, "def"}, {24, 80, "z"}});
-  display.Present(grid, {1, 1}, CursorMode::kHidden);
+  // A NUL the grid knows is written too (as a blank): the display has
+  // written nothing yet, whatever byte a cell holds.
+  picture::CellGrid grid =
+      Grid(false, {{3, 10, "known"}, {5, 1, "abc"}, {5, 5, "def"}, {7, 2, std::string("a\0", 2)}, {24, 80, "z"}});
+  display.Present(grid, {1, 1}, picture::CursorMode::kHidden);
   EXPECT_EQ(Shown(3), Line(80, kUntouched, 10, L"known"));
   EXPECT_EQ(Shown(5), Line(80, kUntouched, 1, L"abc~def"));
+  EXPECT_EQ(Shown(7), Line(80, kUntouched, 2, L"a "));
   EXPECT_EQ(Shown(24), Line(80, kUntouched, 80, L"z"));
   for (int row : {1, 2, 4, 6, 23, 25}) EXPECT_EQ(Shown(row), Line(80, kUntouched)) << "row " << row;
 
   // Rows 2 to 24 move up: what was known moves with its cells, and row 24
   // comes in as known blanks.
   grid.ScrollUp(1, 24);
-  display.Present(grid, {1, 1}, CursorMode::kHidden);
+  display.Present(grid, {1, 1}, picture::CursorMode::kHidden);
   EXPECT_EQ(Shown(2), Line(80, kUntouched, 10, L"known"));
   EXPECT_EQ(Shown(3), Line(80, kUntouched, 10, L"known")) << "row 3 now holds unknown cells: left as it was";
   EXPECT_EQ(Shown(4), Line(80, kUntouched, 1, L"abc~def"));
+  EXPECT_EQ(Shown(6), Line(80, kUntouched, 2, L"a "));
   EXPECT_EQ(Shown(23), Line(80, kUntouched, 80, L"z"));
   EXPECT_EQ(Shown(24), Line(80, L' '));
   EXPECT_EQ(Shown(25), Line(80, kUntouched));
@@ -245,11 +250,11 @@ TEST_F(ConsoleDisplayTest, WritesOnlyTheCellsThatChanged) {
     SCOPED_TRACE(c.name);
     Shape(COORD{80, 25}, SMALL_RECT{0, 0, 79, 24});
     ConsoleDisplay display(buffer_);
-    CellGrid grid = Grid(true, frame);
-    display.Present(grid, {1, 1}, CursorMode::kHidden);
+    picture::CellGrid grid = Grid(true, frame);
+    display.Present(grid, {1, 1}, picture::CursorMode::kHidden);
     for (const Drawn& t : c.tampered) Tamper(t.row, t.column, std::wstring(t.text.begin(), t.text.end()));
     for (const Drawn& d : c.change) grid.Write(d.row, d.column, d.text.data(), d.text.size());
-    display.Present(grid, {1, 1}, CursorMode::kHidden);
+    display.Present(grid, {1, 1}, picture::CursorMode::kHidden);
     for (const Drawn& d : c.change) {
       EXPECT_EQ(Shown(d.row, d.column, static_cast<int>(d.text.size())), std::wstring(d.text.begin(), d.text.end()))
           << "the change at (" << d.row << ", " << d.column << ")";
@@ -307,8 +312,8 @@ TEST_F(ConsoleDisplayTest, AClearingBlanksTheWholeWindowAndNothingElseWritesBeyo
     };
 
     ConsoleDisplay display(buffer_);
-    CellGrid grid = Grid(true, {{1, 1, "first"}, {25, 76, "last"}});
-    display.Present(grid, {1, 1}, CursorMode::kHidden);
+    picture::CellGrid grid = Grid(true, {{1, 1, "first"}, {25, 76, "last"}});
+    display.Present(grid, {1, 1}, picture::CursorMode::kHidden);
     checkWindow(L"first", L"last");
 
     // Beyond the grid, below it and to its right where the window has room.
@@ -323,7 +328,7 @@ TEST_F(ConsoleDisplayTest, AClearingBlanksTheWholeWindowAndNothingElseWritesBeyo
     }
     for (const auto& [r, column] : beyond) Tamper(r, column, std::wstring(1, kTampered));
     grid.Write(2, 1, "more", 4);
-    display.Present(grid, {1, 1}, CursorMode::kHidden);
+    display.Present(grid, {1, 1}, picture::CursorMode::kHidden);
     EXPECT_EQ(Shown(top + 1, left, 4), L"more");
     for (const auto& [r, column] : beyond) {
       EXPECT_EQ(Shown(r, column, 1), std::wstring(1, kTampered)) << "written beyond the grid without a clearing";
@@ -332,7 +337,7 @@ TEST_F(ConsoleDisplayTest, AClearingBlanksTheWholeWindowAndNothingElseWritesBeyo
     grid.Clear();
     grid.Write(1, 1, "again", 5);
     grid.Write(25, 76, "end", 3);
-    display.Present(grid, {1, 1}, CursorMode::kHidden);
+    display.Present(grid, {1, 1}, picture::CursorMode::kHidden);
     checkWindow(L"again", L"end");
   }
 }
@@ -355,8 +360,8 @@ TEST_F(ConsoleDisplayTest, AWindowSmallerThanTheGridShowsItsTopLeftCornerAndTell
     SCOPED_TRACE(c.name);
     Shape(COORD{80, 25}, SMALL_RECT{0, 0, 59, 19});
     ConsoleDisplay display(buffer_);
-    const CellGrid grid = Grid(true, c.drawn);
-    display.Present(grid, {25, 80}, CursorMode::kShown);
+    const picture::CellGrid grid = Grid(true, c.drawn);
+    display.Present(grid, {25, 80}, picture::CursorMode::kShown);
     for (int row = 1; row <= 25; ++row) {
       std::wstring want = Line(80, kUntouched);
       if (row <= 20) {
@@ -391,21 +396,21 @@ TEST_F(ConsoleDisplayTest, AChangeOfTheWindowsSizePaintsTheScreenAnewWhereTheWin
     const wchar_t rest = cleared ? L' ' : kUntouched;
     Shape(COORD{80, 200}, SMALL_RECT{0, 10, 79, 34});
     ConsoleDisplay display(buffer_);
-    CellGrid grid = Grid(cleared, {{1, 1, "top left"}, {20, 55, "row 20 to column 73"}, {25, 1, "row 25"}});
-    display.Present(grid, {1, 1}, CursorMode::kHidden);
+    picture::CellGrid grid = Grid(cleared, {{1, 1, "top left"}, {20, 55, "row 20 to column 73"}, {25, 1, "row 25"}});
+    display.Present(grid, {1, 1}, picture::CursorMode::kHidden);
     ASSERT_EQ(Shown(11), Line(80, rest, 1, L"top left"));
 
     // Moved down, same size: a change is drawn where the screen was.
     MoveWindow(SMALL_RECT{0, 150, 79, 174});
     grid.Write(2, 1, "moved", 5);
-    display.Present(grid, {1, 1}, CursorMode::kHidden);
+    display.Present(grid, {1, 1}, picture::CursorMode::kHidden);
     EXPECT_EQ(Shown(12), Line(80, rest, 1, L"moved"));
     EXPECT_EQ(Shown(151), Line(80, kUntouched)) << "drawn where the window moved to";
     EXPECT_EQ(Shown(152), Line(80, kUntouched)) << "drawn where the window moved to";
 
     // Narrower, shorter and further down, as a console may put it.
     MoveWindow(SMALL_RECT{0, 60, 59, 79});
-    display.Present(grid, {1, 1}, CursorMode::kHidden);
+    display.Present(grid, {1, 1}, picture::CursorMode::kHidden);
     const auto within = [rest](const std::wstring& text, int column) {
       return Line(60, rest, column, text) + Line(20, kUntouched);
     };
@@ -418,7 +423,7 @@ TEST_F(ConsoleDisplayTest, AChangeOfTheWindowsSizePaintsTheScreenAnewWhereTheWin
 
     // Back to the whole screen elsewhere: all of it shown again.
     MoveWindow(SMALL_RECT{0, 100, 79, 124});
-    display.Present(grid, {1, 1}, CursorMode::kHidden);
+    display.Present(grid, {1, 1}, picture::CursorMode::kHidden);
     EXPECT_EQ(Shown(101), Line(80, rest, 1, L"top left"));
     EXPECT_EQ(Shown(120), Line(80, rest, 55, L"row 20 to column 73"));
     EXPECT_EQ(Shown(125), Line(80, rest, 1, L"row 25"));
@@ -438,18 +443,18 @@ TEST_F(ConsoleDisplayTest, TheCursorIsHiddenPlacedAndShownInItsShapeAsTheModeSay
   ASSERT_TRUE(::SetConsoleCursorInfo(buffer_, &shape));
   ConsoleDisplay display(buffer_);
   struct Step {
-    CursorMode mode;
-    CellPosition cursor;
+    picture::CursorMode mode;
+    picture::CellPosition cursor;
     bool visible;
     COORD place;  // in the buffer, from 0
   };
-  const CellGrid grid = Grid(true, {{16, 1, "x"}});
+  const picture::CellGrid grid = Grid(true, {{16, 1, "x"}});
   for (const Step& step : {
-           Step{CursorMode::kHidden, {16, 2}, false, {6, kTop + 3}},
-           Step{CursorMode::kPlaced, {8, 80}, false, {79, kTop + 7}},
-           Step{CursorMode::kShown, {16, 2}, true, {1, kTop + 15}},
-           Step{CursorMode::kHidden, {1, 1}, false, {1, kTop + 15}},
-           Step{CursorMode::kShown, {25, 1}, true, {0, kTop + 24}},
+           Step{picture::CursorMode::kHidden, {16, 2}, false, {6, kTop + 3}},
+           Step{picture::CursorMode::kPlaced, {8, 80}, false, {79, kTop + 7}},
+           Step{picture::CursorMode::kShown, {16, 2}, true, {1, kTop + 15}},
+           Step{picture::CursorMode::kHidden, {1, 1}, false, {1, kTop + 15}},
+           Step{picture::CursorMode::kShown, {25, 1}, true, {0, kTop + 24}},
        }) {
     SCOPED_TRACE(::testing::Message() << "mode " << static_cast<int>(step.mode) << " at " << step.cursor);
     display.Present(grid, step.cursor, step.mode);
@@ -466,8 +471,8 @@ TEST_F(ConsoleDisplayTest, TheCursorIsHiddenPlacedAndShownInItsShapeAsTheModeSay
 // change is drawn over them as over any other.
 TEST_F(ConsoleDisplayTest, BytesWrittenPastTheDisplayLandAtThePlacedCursorAndAreTakenAsShown) {
   ConsoleDisplay display(buffer_);
-  CellGrid grid = Grid(true, {{6, 2, "Action: "}});
-  display.Present(grid, {16, 1}, CursorMode::kPlaced);
+  picture::CellGrid grid = Grid(true, {{6, 2, "Action: "}});
+  display.Present(grid, {16, 1}, picture::CursorMode::kPlaced);
   DWORD written = 0;
   ASSERT_TRUE(::WriteFile(buffer_, "report", 6, &written, nullptr));
   EXPECT_EQ(Shown(16), Line(80, L' ', 1, L"report"));
@@ -475,10 +480,10 @@ TEST_F(ConsoleDisplayTest, BytesWrittenPastTheDisplayLandAtThePlacedCursorAndAre
   display.TakeAsShown(grid);
 
   Tamper(16, 1, L"######");
-  display.Present(grid, {17, 1}, CursorMode::kShown);
+  display.Present(grid, {17, 1}, picture::CursorMode::kShown);
   EXPECT_EQ(Shown(16), Line(80, L' ', 1, L"######")) << "the report's cells were written again";
   grid.Write(16, 1, "REP", 3);
-  display.Present(grid, {17, 1}, CursorMode::kShown);
+  display.Present(grid, {17, 1}, picture::CursorMode::kShown);
   EXPECT_EQ(Shown(16), Line(80, L' ', 1, L"REP###"));
 }
 
@@ -486,10 +491,10 @@ TEST_F(ConsoleDisplayTest, BytesWrittenPastTheDisplayLandAtThePlacedCursorAndAre
 // in no move of the cursor.
 TEST_F(ConsoleDisplayTest, TheBellWritesNoCellAndMovesNoCursor) {
   ConsoleDisplay display(buffer_);
-  const CellGrid grid = Grid(true, {{8, 1, "ring"}});
-  display.Present(grid, {8, 5}, CursorMode::kPlaced);
+  const picture::CellGrid grid = Grid(true, {{8, 1, "ring"}});
+  display.Present(grid, {8, 5}, picture::CursorMode::kPlaced);
   display.Bell();
-  display.Present(grid, {8, 5}, CursorMode::kHidden);
+  display.Present(grid, {8, 5}, picture::CursorMode::kHidden);
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(Shown(row), Line(80, L' ', 1, row == 8 ? L"ring" : L"")) << row;
   EXPECT_EQ(CursorPlace().X, 4);
   EXPECT_EQ(CursorPlace().Y, 7);

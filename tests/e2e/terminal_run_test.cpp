@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "display/cp437.h"
 #include "e2e/e2e_support.h"
 #include "e2e/tmux_support.h"
+#include "picture/cp437.h"
 
 namespace bw::e2e {
 namespace {
@@ -27,7 +27,7 @@ std::string Row(const std::vector<std::pair<int, std::string>>& pieces) {
   std::vector<std::string> cells(80, " ");
   for (const auto& [column, text] : pieces) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-      cells[column - 1 + i] = std::string(platform::Cp437Glyph(static_cast<unsigned char>(text[i])));
+      cells[column - 1 + i] = std::string(picture::Cp437Glyph(static_cast<unsigned char>(text[i])));
     }
   }
   while (!cells.empty() && cells.back() == " ") cells.pop_back();

@@ -1,6 +1,6 @@
 #!/bin/sh
-# The layering check must refuse the fixture's wrong includes, each named, and
-# nothing else in it.
+# The layering check must refuse the fixture's wrong includes, links and order
+# of layers, each named, and nothing else in it.
 #
 #   check_fixture.sh <source tree>
 set -eu
@@ -17,4 +17,4 @@ if ! printf '%s\n' "$output" | grep -v '^check_layering:' | diff -u "$here/fixtu
   echo "the check did not name exactly the fixture's wrong includes"
   exit 1
 fi
-echo "the check refuses the fixture's $(wc -l <"$here/fixture/expected.txt") wrong includes"
+echo "the check refuses the fixture's $(wc -l <"$here/fixture/expected.txt") wrong includes, links and orders of layers"

@@ -6,7 +6,7 @@
 set -eu
 work=$1
 if ! command -v lintian >/dev/null 2>&1; then
-  echo "SKIP: lintian is not installed (.ci/run installs it)"
+  echo "SKIP: lintian is not installed (tools/run-tests --install installs it)"
   exit 77
 fi
 deb=$(cat "$work/deb-path")

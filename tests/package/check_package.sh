@@ -15,7 +15,7 @@ problem() { echo "FAIL: $*" >&2; fail=1; }
 
 for tool in dpkg-deb dpkg-shlibdeps; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "FAIL: $tool is missing; it comes with dpkg-dev, which .ci/run installs" >&2
+    echo "FAIL: $tool is missing; it comes with dpkg-dev, which tools/run-tests --install installs" >&2
     exit 1
   fi
 done

@@ -252,11 +252,12 @@ TEST(HostProcess, AStopGivesTheModesBackAndAContinueTakesThemAgain) {
       signal(SIGTTOU, SIG_DFL);
       char byte = 0;
       [[maybe_unused]] const ssize_t heard = read(go[0], &byte, 1);
-      auto process = MakeHostProcess();
+      HostEvents events;
+      auto process = MakeHostProcess(&events);
       process->SwitchBreakCheckingOff();
       kill(getpid(), SIGTSTP);
       std::string line = "asked: " + ModesNow();
-      CarryOutRequestedStop();
+      CarryOutRequestedStop(&events);
       line += " | continued: " + ModesNow();
       kill(getpid(), SIGTSTP);
       process->RestoreBreakChecking();

@@ -40,10 +40,11 @@ struct PassRun : testing::MemoryFiles {
     return code;
   }
   // The pass alone, leaving open what it leaves open.
-  void RunStrippingPassOnly() { counts = RunStrippingPass(files, view); }
+  void RunStrippingPassOnly() { counts = RunStrippingPass(files, view, sightings); }
   std::optional<std::string> Output() const { return fs.Content("C:\\DIR.SAV"); }
 
   RecordingStatusView view;
+  PassSightings sightings;
   PassCounts counts;
   int code = 0;
 };
@@ -280,8 +281,8 @@ namespace {
 // The column of each tallied first marker, with its count, as "column:count".
 std::vector<std::string> Tally(const PassSightings& sightings) {
   std::vector<std::string> tally;
-  for (std::size_t column = 0; column < sightings.firstMarkerColumns.size(); ++column) {
-    const std::uint64_t count = sightings.firstMarkerColumns[column];
+  for (std::size_t column = 0; column < sightings.FirstMarkerColumns().size(); ++column) {
+    const std::uint64_t count = sightings.FirstMarkerColumns()[column];
     if (count != 0) tally.push_back(std::to_string(column) + ":" + std::to_string(count));
   }
   return tally;
@@ -333,9 +334,9 @@ TEST(StrippingPass, SeesMarkersElsewhereAndShortLinesOnIndentedLinesOnly) {
     PassRun run(c.settings, Crlf(c.lines));
     ASSERT_EQ(run.Go(), 0);
     EXPECT_EQ(run.counts.linesDeleted, c.deleted);
-    EXPECT_EQ(Tally(run.counts.sightings), c.tally);
-    EXPECT_EQ(run.counts.sightings.shortMarkedLines, c.shortLines);
-    EXPECT_EQ(run.counts.sightings.firstShortMarkedLine, c.firstShortLine);
+    EXPECT_EQ(Tally(run.sightings), c.tally);
+    EXPECT_EQ(run.sightings.ShortMarkedLines(), c.shortLines);
+    EXPECT_EQ(run.sightings.FirstShortMarkedLine(), c.firstShortLine);
   }
 }
 

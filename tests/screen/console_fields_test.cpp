@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "core/run_error.h"
+#include "picture/cell_grid.h"
 #include "screen/console.h"
+#include "screen/console_end.h"
 #include "screen/grid_console.h"
 #include "screen/stream_console.h"
 #include "support/screen_support.h"
@@ -22,7 +24,7 @@
 namespace bw {
 namespace {
 
-using platform::CellPosition;
+using picture::CellPosition;
 using testing::CursorOf;
 using testing::GridRows;
 using testing::OnGrid;
@@ -60,6 +62,8 @@ class Side {
  public:
   virtual ~Side() = default;
   virtual Console& Plain() = 0;
+  /// The same console as the end of a run holds it.
+  virtual ConsoleEnd& End() = 0;
   /// The status field's 20 blanks and then `word` at (row, column); `word`
   /// outlives the call.
   virtual void Status(std::string_view word, int row = 6, int column = 10) = 0;
@@ -76,9 +80,10 @@ class SideOf final : public Side {
   SideOf(C& console, bool fused) : console_(console), fused_(fused) {}
 
   Console& Plain() override { return console_; }
+  ConsoleEnd& End() override { return console_; }
   void Status(std::string_view word, int row, int column) override {
     if (fused_) {
-      const typename C::Field field(kStatusBlanks, word);
+      const typename C::StatusField field(kStatusBlanks, word);
       console_.PrintField(row, column, field);
       return;
     }
@@ -89,7 +94,7 @@ class SideOf final : public Side {
   }
   void Line(float length, std::string_view line, int lineRow, int numberRow, int numberColumn) override {
     if (fused_) {
-      static const typename C::Field blanks(kLineBlanks, "");
+      static const typename C::LineBlanks blanks(kLineBlanks);
       console_.PrintLineField(lineRow, blanks, numberRow, numberColumn, length, line);
       return;
     }
@@ -321,8 +326,8 @@ std::vector<Case> Cases() {
       {"a line with a control byte", [](Side& s) { s.Line(3, "a\tb"); }},
       {"a form feed", [](Side& s) { s.Plain().PrintText("x\fy", false); }},
       {"clearing the screen", [](Side& s) { s.Plain().ClearScreen(); }},
-      {"the bypass of a report", [](Side& s) { s.Plain().PrepareForBypass(); }},
-      {"the end", [](Side& s) { s.Plain().EndConsole(); }},
+      {"the bypass of a report", [](Side& s) { s.End().PrepareForBypass(); }},
+      {"the end", [](Side& s) { s.End().EndConsole(); }},
   };
   for (const auto& then : thens) {
     cases.push_back({std::string("fields, then ") + then.first, [act = then.second](Side& s) {
@@ -354,7 +359,7 @@ TEST(ConsoleFields, OnTheDisplayTheCellsOfTheSeparateCalls) {
       OnGrid stepsGrid;
       for (OnGrid* grid : {&fusedGrid, &stepsGrid}) {
         if (drawnFirst) grid->console.ClearScreen();
-        for (int row = 1; row <= Console::kRows; ++row) {
+        for (int row = 1; row <= picture::CellGrid::kRows; ++row) {
           const std::string junk = Letters(80).substr(static_cast<std::size_t>(row % 7));
           if (drawnFirst) {
             grid->console.MoveCursor(row, 1);

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/call_site.h"
-#include "core/host_events.h"
 #include "core/run_error.h"
-#include "display/frame_pacer.h"
-#include "fakes/memory_display.h"
+#include "fakes/memory_byte_sink.h"
+#include "picture/cell_grid.h"
+#include "screen/frame_pacer.h"
 #include "screen/grid_console.h"
 #include "screen/number_text.h"
 #include "screen/stream_console.h"
@@ -22,7 +22,7 @@
 namespace bw {
 namespace {
 
-using platform::CellPosition;
+using picture::CellPosition;
 using platform::MemoryByteSink;
 using testing::BlankScreen;
 using testing::CursorOf;
@@ -41,18 +41,18 @@ std::string Letters(std::size_t count) {
 // Every row named by its number ("row1", ...), so that a scroll shows.
 std::vector<std::string> NumberedRows() {
   std::vector<std::string> rows;
-  for (int row = 1; row <= Console::kRows; ++row) rows.push_back(Padded("row" + std::to_string(row)));
+  for (int row = 1; row <= picture::CellGrid::kRows; ++row) rows.push_back(Padded("row" + std::to_string(row)));
   return rows;
 }
 
 // Rows of '.', so that written blanks show.
-std::vector<std::string> DotRows() { return std::vector<std::string>(Console::kRows, std::string(80, '.')); }
+std::vector<std::string> DotRows() { return std::vector<std::string>(picture::CellGrid::kRows, std::string(80, '.')); }
 
 // Draws `rows` on the cleared screen through the console, so that the cells
 // are the program's own: a scroll moves them.
 void Draw(GridConsole& console, const std::vector<std::string>& rows) {
   console.ClearScreen();
-  for (int row = 1; row <= Console::kRows; ++row) {
+  for (int row = 1; row <= picture::CellGrid::kRows; ++row) {
     console.MoveCursor(row, 1);
     console.PrintText(rows[static_cast<std::size_t>(row - 1)], false);
   }
@@ -355,7 +355,7 @@ TEST(GridConsole, BytesShownAsCharacters) {
 TEST(GridConsole, ClearScreenBlanksEveryRow) {
   OnGrid s;
   // What the terminal showed before the program, and a text of its own.
-  for (int row = 1; row <= Console::kRows; ++row) s.display.SetRow(row, std::string(80, '.'));
+  for (int row = 1; row <= picture::CellGrid::kRows; ++row) s.display.SetRow(row, std::string(80, '.'));
   s.console.MoveCursor(20, 30);
   s.console.PrintText("xyz", false);
   EXPECT_EQ(s.ShownRow(20).substr(29, 3), "xyz");
@@ -390,7 +390,8 @@ TEST(GridConsole, PrintNumberAddsABlank) {
 TEST(GridConsole, StartsWhereTheDisplayStood) {
   const auto rows = NumberedRows();
   const auto startWith = [&rows](OnGrid& s) {
-    for (int row = 1; row <= Console::kRows; ++row) s.display.SetRow(row, rows[static_cast<std::size_t>(row - 1)]);
+    for (int row = 1; row <= picture::CellGrid::kRows; ++row)
+      s.display.SetRow(row, rows[static_cast<std::size_t>(row - 1)]);
   };
   {
     SCOPED_TRACE("mid-screen");
@@ -473,10 +474,12 @@ TEST(GridConsole, EndConsoleShowsAFullRowAtItsLastColumn) {
 TEST(GridConsole, UnusedConsoleTouchesNothing) {
   OnGrid s({25, 3});
   const auto rows = NumberedRows();
-  for (int row = 1; row <= Console::kRows; ++row) s.display.SetRow(row, rows[static_cast<std::size_t>(row - 1)]);
+  for (int row = 1; row <= picture::CellGrid::kRows; ++row)
+    s.display.SetRow(row, rows[static_cast<std::size_t>(row - 1)]);
   s.console.PrepareForBypass();
   s.console.NoteBypassed("Illegal function call\r\n");
-  NoteWaitBegins();
+  s.console.ShowBeforeWait();
+  s.console.ShowBeforeStop();
   s.console.KeepShown();
   s.console.EndConsole();
   EXPECT_FALSE(s.console.Used());
@@ -571,7 +574,7 @@ TEST(GridConsole, Bypass) {
 // within FramePacer::kTicksPerClockReading lines.
 TEST(GridConsole, AFrameFallingDueIsShownWithinABoundOfLines) {
   static const std::string kBlanks(80, ' ');
-  static const GridConsole::Field blanks(kBlanks, "");
+  static const GridConsole::LineBlanks blanks(kBlanks);
   OnGrid s;
   s.console.ClearScreen();
   int shownLines = 0;
@@ -586,21 +589,58 @@ TEST(GridConsole, AFrameFallingDueIsShownWithinABoundOfLines) {
     SCOPED_TRACE("round " + std::to_string(round));
     const std::string lastShown = s.display.Row(8);
     for (int i = 0; i < 500; ++i) {
-      if (i == 250) s.now += platform::FramePacer::kFrameInterval - 1;
+      if (i == 250) s.now += FramePacer::kFrameInterval - 1;
       nextLine();
     }
     EXPECT_EQ(s.display.Row(8), lastShown) << "no frame before the interval has passed";
     s.now += 1;
     int lines = 0;
-    while (s.display.Row(8) != Padded(line) && lines <= platform::FramePacer::kTicksPerClockReading) {
+    while (s.display.Row(8) != Padded(line) && lines <= FramePacer::kTicksPerClockReading) {
       nextLine();
       ++lines;
     }
     EXPECT_GE(lines, 1);
-    EXPECT_LE(lines, platform::FramePacer::kTicksPerClockReading);
+    EXPECT_LE(lines, FramePacer::kTicksPerClockReading);
     EXPECT_EQ(s.display.Row(6).substr(42, 3), " " + std::to_string(line.size()) + " ");
     const auto shown = s.display.Screen();
     EXPECT_EQ(s.Shown(), shown) << "the frame shows all that was drawn";
+  }
+}
+
+// The pace in the clock's own terms, the figures written out rather than
+// taken from the pacer, so that a change of its constants shows here: however
+// fast the lines come, no two frames are less than 33 ms of the clock apart
+// (about 30 a second), and once 34 ms have passed since the last frame the
+// next one is shown within 16 lines.
+TEST(GridConsole, FramesComeAtMostEvery33MsOfTheClockAndWithin16LinesOnceDue) {
+  static const std::string kBlanks(80, ' ');
+  static const GridConsole::LineBlanks blanks(kBlanks);
+  constexpr std::int64_t kShortestGap = 33'000;
+  constexpr std::int64_t kDue = 34'000;
+  constexpr int kLinesOnceDue = 16;
+  for (const std::int64_t perLine : {std::int64_t{50}, std::int64_t{700}, std::int64_t{4'000}}) {
+    SCOPED_TRACE(std::to_string(perLine) + " us a line");
+    OnGrid s;
+    s.console.ClearScreen();
+    std::vector<std::int64_t> frames;  // the clock at each frame
+    int linesDue = 0;
+    for (int i = 0; i < 20'000; ++i) {
+      const std::string line = "line " + std::to_string(i);
+      const int presents = s.display.Presents();
+      s.console.PrintLineField(8, blanks, 6, 43, static_cast<float>(line.size()), line);
+      if (s.display.Presents() != presents) {
+        if (!frames.empty()) {
+          ASSERT_GE(s.now - frames.back(), kShortestGap) << "frame " << frames.size() << " at line " << i;
+        }
+        frames.push_back(s.now);
+        linesDue = 0;
+      } else if (!frames.empty() && s.now - frames.back() >= kDue) {
+        ASSERT_LT(++linesDue, kLinesOnceDue) << "no frame " << linesDue << " lines after one was due, at line " << i;
+      }
+      s.now += perLine;
+    }
+    // The bound once due would hold vacuously on a pacer that showed nothing.
+    EXPECT_GE(frames.size(), static_cast<std::size_t>(20'000 * perLine / (kDue + kLinesOnceDue * perLine)));
   }
 }
 
@@ -609,8 +649,8 @@ TEST(GridConsole, AFrameFallingDueIsShownWithinABoundOfLines) {
 TEST(GridConsole, WhatIsDrawnIsShownBeforeEveryWaitAndAtTheEnd) {
   static const std::string kStatusBlanks(20, ' ');
   static const std::string kLineBlanks(80, ' ');
-  static const GridConsole::Field status(kStatusBlanks, "Type 1");
-  static const GridConsole::Field blanks(kLineBlanks, "");
+  static const GridConsole::StatusField status(kStatusBlanks, "Type 1");
+  static const GridConsole::LineBlanks blanks(kLineBlanks);
   struct Case {
     const char* name;
     void (*action)(GridConsole&);
@@ -618,7 +658,7 @@ TEST(GridConsole, WhatIsDrawnIsShownBeforeEveryWaitAndAtTheEnd) {
     bool shown;   // the cursor shown: the end
   };
   const std::vector<Case> cases = {
-      {"before a read waits", [](GridConsole&) { NoteWaitBegins(); }, false, false},
+      {"before a read waits", [](GridConsole& c) { c.ShowBeforeWait(); }, false, false},
       {"at the report's bypass", [](GridConsole& c) { c.PrepareForBypass(); }, true, false},
       {"while the key prompt waits", [](GridConsole& c) { c.KeepShown(); }, true, false},
       {"at the end", [](GridConsole& c) { c.EndConsole(); }, false, true},

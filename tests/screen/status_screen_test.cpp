@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/call_site.h"
-#include "fakes/memory_display.h"
+#include "fakes/memory_byte_sink.h"
 #include "screen/console.h"
 #include "screen/grid_console.h"
 #include "screen/stream_console.h"
@@ -17,7 +17,7 @@
 namespace bw {
 namespace {
 
-using platform::CellPosition;
+using picture::CellPosition;
 using platform::MemoryByteSink;
 using testing::BlankScreen;
 using testing::CursorOf;

@@ -14,6 +14,7 @@
 #include "output/buffered_sink.h"
 #include "run/status_view.h"
 #include "screen/console.h"
+#include "screen/console_end.h"
 #include "screen/grid_console.h"
 #include "screen/status_screen.h"
 #include "screen/stream_console.h"
@@ -73,7 +74,7 @@ class ConsoleUnderTest {
  public:
   explicit ConsoleUnderTest(Route route, const ConsoleStart& start = {})
       : route_(route),
-        display_(platform::CellPosition{start.cursor.row, start.cursor.column}),
+        display_(picture::CellPosition{start.cursor.row, start.cursor.column}),
         sink_([this](const char* bytes, std::size_t count) { writes_.emplace_back(bytes, count); }, start.capacity) {
     for (std::size_t row = 0; row < start.rows.size() && row < 25; ++row) {
       display_.SetRow(static_cast<int>(row + 1), start.rows[row]);
@@ -82,17 +83,19 @@ class ConsoleUnderTest {
       auto stream = std::make_unique<StreamConsole>(sink_);
       streamScreen_ = std::make_unique<StatusScreen<StreamConsole>>(*stream);
       screen_ = streamScreen_.get();
+      end_ = stream.get();
       console_ = std::move(stream);
     } else {
       // A clock that moves a whole frame interval at each reading, or not at all.
       const bool due = start.framesDue;
       auto grid = std::make_unique<GridConsole>(display_, [this, due] {
-        if (due) now_ += platform::FramePacer::kFrameInterval;
+        if (due) now_ += FramePacer::kFrameInterval;
         return now_;
       });
       grid_ = grid.get();
       gridScreen_ = std::make_unique<StatusScreen<GridConsole>>(*grid);
       screen_ = gridScreen_.get();
+      end_ = grid.get();
       console_ = std::move(grid);
     }
   }
@@ -132,7 +135,7 @@ class ConsoleUnderTest {
   void Flush() { sink_.Flush(); }
   /// The program's end: everything drawn reaches the cells, standard output
   /// is sent; nothing is printed after it.
-  void Finish() { console_->EndConsole(); }
+  void Finish() { end_->EndConsole(); }
 
   /// What the host has received on standard output so far.
   std::string Bytes() const {
@@ -153,9 +156,9 @@ class ConsoleUnderTest {
     if (grid_ == nullptr) return {};
     if (route_ == Route::kPacedDisplay) return display_.Screen();
     std::vector<std::string> rows = display_.Screen();
-    const platform::CellGrid& grid = grid_->Grid();
-    for (int row = 1; row <= platform::CellGrid::kRows; ++row) {
-      for (int column = 1; column <= platform::CellGrid::kColumns; ++column) {
+    const picture::CellGrid& grid = grid_->Grid();
+    for (int row = 1; row <= picture::CellGrid::kRows; ++row) {
+      for (int column = 1; column <= picture::CellGrid::kColumns; ++column) {
         if (grid.Known(row, column)) {
           rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] =
               static_cast<char>(grid.At(row, column));
@@ -170,7 +173,7 @@ class ConsoleUnderTest {
       const auto& stream = static_cast<const StreamConsole&>(*console_);
       return {stream.Row(), stream.Column()};
     }
-    const platform::CellPosition cursor = grid_->Cursor();
+    const picture::CellPosition cursor = grid_->Cursor();
     return {cursor.row, cursor.column};
   }
   int Bells() const { return display_.Bells(); }
@@ -228,6 +231,7 @@ class ConsoleUnderTest {
   platform::MemoryDisplay display_;
   platform::BufferedSink sink_;
   std::unique_ptr<Console> console_;
+  ConsoleEnd* end_ = nullptr;  ///< the same console, as the end of a run holds it
   GridConsole* grid_ = nullptr;
   std::unique_ptr<StatusScreen<GridConsole>> gridScreen_;
   std::unique_ptr<StatusScreen<StreamConsole>> streamScreen_;

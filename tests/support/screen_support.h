@@ -9,6 +9,7 @@
 #include "display/display.h"
 #include "fakes/memory_display.h"
 #include "output/buffered_sink.h"
+#include "picture/cell_grid.h"
 #include "screen/console.h"
 #include "screen/grid_console.h"
 #include "screen/stream_console.h"
@@ -17,7 +18,7 @@ namespace bw::testing {
 
 /// The rows of a blank 80 by 25 screen, as MemoryDisplay::Screen gives them.
 inline std::vector<std::string> BlankScreen() {
-  return std::vector<std::string>(Console::kRows, std::string(Console::kColumns, ' '));
+  return std::vector<std::string>(picture::CellGrid::kRows, std::string(picture::CellGrid::kColumns, ' '));
 }
 
 /// Writes `text` into `screen` from (row, column), all on that row.
@@ -26,7 +27,7 @@ inline void Put(std::vector<std::string>& screen, int row, int column, std::stri
 }
 
 /// `text` padded with blanks to `columns`.
-inline std::string Padded(std::string_view text, int columns = Console::kColumns) {
+inline std::string Padded(std::string_view text, int columns = picture::CellGrid::kColumns) {
   std::string row(text);
   row.resize(static_cast<std::size_t>(columns), ' ');
   return row;
@@ -34,16 +35,16 @@ inline std::string Padded(std::string_view text, int columns = Console::kColumns
 
 /// Where a console's cursor stands: on the grid, column 81 for a full row;
 /// on standard output, the place the last MoveCursor set.
-inline platform::CellPosition CursorOf(const GridConsole& console) { return console.Cursor(); }
-inline platform::CellPosition CursorOf(const StreamConsole& console) { return {console.Row(), console.Column()}; }
+inline picture::CellPosition CursorOf(const GridConsole& console) { return console.Cursor(); }
+inline picture::CellPosition CursorOf(const StreamConsole& console) { return {console.Row(), console.Column()}; }
 
 /// The console's grid as rows, a cell the program never set shown as
 /// `unknown`: what any display shows once handed it, whatever it showed before.
 inline std::vector<std::string> GridRows(const GridConsole& console, char unknown = '?') {
   std::vector<std::string> rows;
-  for (int row = 1; row <= Console::kRows; ++row) {
+  for (int row = 1; row <= picture::CellGrid::kRows; ++row) {
     std::string cells;
-    for (int column = 1; column <= Console::kColumns; ++column) {
+    for (int column = 1; column <= picture::CellGrid::kColumns; ++column) {
       cells += console.Grid().Known(row, column) ? static_cast<char>(console.Grid().At(row, column)) : unknown;
     }
     rows.push_back(cells);
@@ -54,7 +55,7 @@ inline std::vector<std::string> GridRows(const GridConsole& console, char unknow
 /// A GridConsole over an in-memory display, with a clock that only moves when
 /// a test moves it: no frame falls due on its own while a test runs.
 struct OnGrid {
-  explicit OnGrid(platform::CellPosition start = {}) : display(start) {}
+  explicit OnGrid(picture::CellPosition start = {}) : display(start) {}
 
   /// What the display shows once the grid is presented now.
   std::vector<std::string> Shown() {

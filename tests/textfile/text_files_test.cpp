@@ -739,6 +739,53 @@ TEST_F(TextFilesTest, DifferentFilesOpenSideBySide) {
   EXPECT_EQ(fs.Content(kInput), "abc\r\n");
 }
 
+// ---------------------------------------------------------------- notes
+
+// The notes after a run name each file of it once, in the order the files were
+// opened, whether one was closed since or is still open and whatever its
+// number; a number used again keeps the notes of both of its files.
+TEST_F(TextFilesTest, NotesNameEachFileInTheOrderOfItsOpening) {
+  fs.AddFile("C:\\FIRST.TXT", "a\nb\r\n");
+  fs.AddFile("C:\\SECOND.TXT", "x\r\ny\nz\r\n");
+  fs.AddFile("C:\\THIRD.TXT", "p\r\nq\nr\nt\r\n");
+  files.OpenForReading("FIRST.TXT", 9);
+  ReadLines(9);
+  files.OpenForReading("SECOND.TXT", 3);
+  ReadLines(3);
+  files.Close(3);
+  files.OpenForReading("THIRD.TXT", 3);
+  ReadLines(3);
+  files.OpenForWriting("OUT1.TXT", 7);
+  files.WriteLine(7, "one");
+  files.WriteLine(7, "two");
+  files.Close(7);
+  files.OpenForWriting("OUT2.TXT", 7);
+  files.WriteLine(7, "three");
+
+  // Each note as "name: lone LFs from line or item N", so that a failure shows the order.
+  std::string lineFeeds;
+  for (const LineFeedNote& note : files.LineFeedNotes()) {
+    lineFeeds += note.fileName + ": " + std::to_string(note.count) + " from " + std::to_string(note.firstItem) + "; ";
+  }
+  EXPECT_EQ(lineFeeds, "C:\\FIRST.TXT: 1 from 1; C:\\SECOND.TXT: 1 from 2; C:\\THIRD.TXT: 2 from 2; ");
+
+  const std::vector<WrittenNote> written = files.WrittenNotes();
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[0].fileName, "C:\\OUT1.TXT");
+  EXPECT_EQ(written[0].lines, 2u);
+  EXPECT_EQ(written[0].bytesHanded, 10u);
+  EXPECT_EQ(written[0].bytesReached, 10u) << "closed: its bytes are in the file";
+  EXPECT_TRUE(written[0].cut);
+  EXPECT_EQ(written[1].fileName, "C:\\OUT2.TXT");
+  EXPECT_EQ(written[1].lines, 1u);
+  EXPECT_EQ(written[1].bytesHanded, 7u);
+  EXPECT_EQ(written[1].bytesReached, 0u) << "open: its line is still in its buffer";
+  EXPECT_FALSE(written[1].cut);
+  files.CloseAll();
+  EXPECT_EQ(files.WrittenNotes().size(), 2u) << "a closing adds no note of its own";
+  EXPECT_EQ(files.LineFeedNotes().size(), 3u);
+}
+
 // ---------------------------------------------------------------- modes
 
 TEST_F(TextFilesTest, OperationsOnAFreeNumberOrInTheWrongMode) {

@@ -1,9 +1,9 @@
-#include "display/frame_pacer.h"
+#include "screen/frame_pacer.h"
 
 #include <chrono>
 #include <utility>
 
-namespace bw::platform {
+namespace bw {
 
 FramePacer::FramePacer(Clock clock) : clock_(std::move(clock)) {}
 
@@ -32,4 +32,4 @@ FramePacer::Clock SteadyClock() {
   };
 }
 
-}  // namespace bw::platform
+}  // namespace bw

@@ -5,16 +5,18 @@
 #include <cstdint>
 #include <cstring>
 
-namespace bw::platform {
+namespace bw::picture {
 
 /// The PC's screen: 25 rows of 80 cells, each a character byte shown in the
 /// PC character set in the normal colours. Rows and columns count from 1.
 ///
-/// The one record of what the program has drawn. The display console writes
-/// it directly; a display shows it when it is presented. A cell that nothing
-/// has set yet is unknown: it stands for whatever the terminal showed before
-/// the program, and a display never paints it. The first clearing makes every
-/// cell known.
+/// The grid console's grid is the one record of what the program has drawn:
+/// the console writes it directly, and a display shows it when it is
+/// presented. A cell that nothing has set yet is unknown: it stands for
+/// whatever the terminal showed before the program, and a display never
+/// paints it. The first clearing makes every cell known. A display keeps
+/// what it shows in a grid of its own, where unknown is a cell it cannot
+/// vouch for.
 class CellGrid {
  public:
   static constexpr int kRows = 25;
@@ -65,4 +67,4 @@ class CellGrid {
   std::uint32_t clearings_ = 0;
 };
 
-}  // namespace bw::platform
+}  // namespace bw::picture

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace bw::platform {
+namespace bw::picture {
 
 /// The glyph that the PC's character set (code page 437) shows for `byte`, as
 /// UTF-8: 0x20 to 0x7E as themselves, the other bytes as the PC draws them
@@ -10,4 +10,4 @@ namespace bw::platform {
 /// space), 0x00 as a blank. Never holds a byte below 0x20.
 std::string_view Cp437Glyph(unsigned char byte);
 
-}  // namespace bw::platform
+}  // namespace bw::picture

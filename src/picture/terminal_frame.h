@@ -1,20 +1,19 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "display/cell_grid.h"
-#include "display/display.h"
+#include "picture/cell_grid.h"
+#include "picture/cursor.h"
 
-namespace bw::platform {
+namespace bw::picture {
 
 /// What a terminal of `rows` by `columns` shows of the grid, as far as the
-/// bytes sent to it tell. `Render` appends the ANSI/VT bytes that take the
-/// terminal from what it shows to what the grid holds, for the part of the
-/// grid that fits (its top-left corner), and only for what differs. Knows
-/// nothing of time or of where the bytes go.
+/// bytes sent to it tell, kept as a grid of its own. `Render` compares it
+/// with the grid wanted and appends the ANSI/VT bytes that take the terminal
+/// from the one to the other, for the part of the grid that fits (its
+/// top-left corner), and only for what differs. Knows nothing of time or of
+/// where the bytes go.
 ///
 /// The bytes are printable text (each cell as its code page 437 glyph in
 /// UTF-8), escape sequences and at most one BEL per frame; no other control
@@ -42,11 +41,6 @@ class TerminalFrame {
   void TakeAsShown(const CellGrid& grid);
 
  private:
-  using Cell = std::uint16_t;
-  /// A cell whose content on the terminal is not known.
-  static constexpr Cell kUnknown = 0x100;
-  static constexpr Cell kBlank = 0x20;
-
   /// The terminal's cursor as far as the bytes sent so far tell, from 0.
   struct Cursor {
     int row = 0;
@@ -54,24 +48,24 @@ class TerminalFrame {
     bool known = false;
   };
   enum class Visibility { kUnknown, kHidden, kShown };
+  class RowDiff;
 
-  Cell* SentRow(int row) { return &sent_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_)]; }
-  void Want(const CellGrid& grid);
-  void WantRow(const CellGrid& grid, int row);
-  /// Whether a row of cells, all known, is what `sent` holds.
-  bool SameAsSent(const unsigned char* cells, const Cell* sent) const;
-  void PaintRow(int row, Cell* sent, Cursor& cursor, std::string& out);
-  void PaintRange(int row, int from, int to, Cell* sent, Cursor& cursor, std::string& out) const;
-  void AppendReach(int row, int column, const Cell* want, const Cell* sent, Cursor& cursor, std::string& out) const;
+  /// Whether erasing the terminal and drawing what `grid` holds on it is no
+  /// longer than drawing over what it shows.
+  bool EraseIsShorter(const CellGrid& grid) const;
+  void PaintRow(const CellGrid& grid, int row, std::string& out);
+  void PaintRange(const RowDiff& diff, int row, int from, int to, Cursor& cursor, std::string& out) const;
+  void AppendReach(const RowDiff& diff, int row, int column, Cursor& cursor, std::string& out) const;
   /// The shortest of the cursor moves used, from `cursor` to (row, column), from 0.
   static std::string MoveBytes(const Cursor& cursor, int row, int column);
   void PlaceCursor(CellPosition position, std::string& out);
 
   int rows_;
   int columns_;
-  /// The grid's cells that fit, as wanted now (kUnknown where the grid knows none).
-  std::vector<Cell> wanted_;
-  std::vector<Cell> sent_;
+  /// What the terminal shows in its top-left `rows_` by `columns_` cells, as
+  /// far as the bytes sent tell; a cell it may show anything in is unknown,
+  /// as a grid's cell is before it is set. The cells beyond are never read.
+  CellGrid shown_;
   /// The grid's count of clearings at the last frame.
   std::uint32_t clearings_ = 0;
   bool everRendered_ = false;
@@ -79,10 +73,9 @@ class TerminalFrame {
   bool bell_ = false;
   Visibility visibility_ = Visibility::kUnknown;
   Cursor cursor_;
-  // Scratch space reused from frame to frame.
-  std::vector<Cell> rowSent_;
+  // Scratch space reused from frame to frame: a row painted both ways.
   std::string rowPlain_;
   std::string rowErase_;
 };
 
-}  // namespace bw::platform
+}  // namespace bw::picture

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace bw::platform {
+namespace bw {
 
 /// When the display console presents its grid while drawing goes on: at most
 /// one frame per kFrameInterval of the clock, noticed within
@@ -44,4 +44,4 @@ class FramePacer {
 /// The host's monotonic clock (std::chrono::steady_clock), in microseconds.
 FramePacer::Clock SteadyClock();
 
-}  // namespace bw::platform
+}  // namespace bw

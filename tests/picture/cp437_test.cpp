@@ -1,4 +1,4 @@
-#include "display/cp437.h"
+#include "picture/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-namespace bw::platform {
+namespace bw::picture {
 namespace {
 
 struct GlyphCase {
@@ -70,4 +70,4 @@ TEST(Cp437Glyph, EveryGlyphIsOneVisibleCharacterInValidUtf8) {
 }
 
 }  // namespace
-}  // namespace bw::platform
+}  // namespace bw::picture

@@ -1,8 +1,11 @@
-#include "display/window_clip.h"
+#include "picture/window_clip.h"
 
 #include <algorithm>
+#include <string>
 
-namespace bw::platform {
+#include "core/error_lead.h"
+
+namespace bw::picture {
 
 void WindowClip::Resize(WindowSize window) {
   window_ = window;
@@ -40,11 +43,11 @@ std::string WindowClip::UnshownNote() const {
   const std::string smallest = std::to_string(smallest_.columns) + "x" + std::to_string(smallest_.rows);
   const std::string whole = std::to_string(std::max(drawnColumns_, 1)) + "x" + std::to_string(std::max(drawnRows_, 1));
   if (unshownAtLast_) {
-    return "brindlewheat: a terminal of " + smallest + " showed only part of the status screen; one of " + whole +
-           " or larger shows all of it\n";
+    return std::string(kErrorLead) + "a terminal of " + smallest + " showed only part of the status screen; one of " +
+           whole + " or larger shows all of it\n";
   }
-  return "brindlewheat: for part of the run the terminal was " + smallest +
+  return std::string(kErrorLead) + "for part of the run the terminal was " + smallest +
          " and showed only part of the status screen; at the end it showed all of it\n";
 }
 
-}  // namespace bw::platform
+}  // namespace bw::picture

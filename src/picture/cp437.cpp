@@ -1,9 +1,9 @@
-#include "display/cp437.h"
+#include "picture/cp437.h"
 
 #include <array>
 #include <cstdint>
 
-namespace bw::platform {
+namespace bw::picture {
 namespace {
 
 // The PC's character for each byte, as Unicode code points. 0x00 is shown as
@@ -82,4 +82,4 @@ std::string_view Cp437Glyph(unsigned char byte) {
   return {glyph.bytes.data(), glyph.size};
 }
 
-}  // namespace bw::platform
+}  // namespace bw::picture

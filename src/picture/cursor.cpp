@@ -1,11 +1,11 @@
-#include "display/display.h"
+#include "picture/cursor.h"
 
 #include <ostream>
 
-namespace bw::platform {
+namespace bw::picture {
 
 std::ostream& operator<<(std::ostream& out, const CellPosition& position) {
   return out << "(" << position.row << ", " << position.column << ")";
 }
 
-}  // namespace bw::platform
+}  // namespace bw::picture

@@ -1,4 +1,4 @@
-#include "display/terminal_frame.h"
+#include "picture/terminal_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "display/cell_grid.h"
-#include "display/cp437.h"
+#include "picture/cell_grid.h"
+#include "picture/cp437.h"
 #include "support/vt_screen.h"
 
-namespace bw::platform {
+namespace bw::picture {
 namespace {
 
 // Escape sequences written out readably for failure messages.
@@ -173,6 +173,25 @@ TEST(TerminalFrame, CellsTheGridDoesNotKnowAreNeverSent) {
   EXPECT_EQ(t.screen.Row(11), std::string(6, '.') + "x" + std::string(73, '.'));
   EXPECT_EQ(t.screen.Row(24), std::string(80, ' ')) << "the row the scroll blanks";
   for (const int row : {1, 4, 10, 13, 23, 25}) EXPECT_EQ(t.screen.Row(row), std::string(80, '.')) << "row " << row;
+}
+
+// An unknown cell between two painted ones is still unknown on the terminal:
+// when the grid sets it later it is painted, whatever byte it holds (a NUL,
+// shown blank, too).
+TEST(TerminalFrame, ACellTheGridLearnsLaterIsPaintedWhateverItHolds) {
+  OnTerminal t(25, 80);
+  Write(t.grid, 5, 1, "a");
+  Write(t.grid, 5, 3, "b");
+  t.Present();
+  EXPECT_EQ(t.screen.Row(5), "a.b" + std::string(77, '.'));
+  for (const char byte : {'\0', 'c'}) {
+    SCOPED_TRACE(static_cast<int>(byte));
+    t.grid.Write(5, 2, &byte, 1);
+    t.Present();
+    EXPECT_EQ(t.screen.Error(), "");
+    EXPECT_EQ(t.screen.Row(5),
+              "a" + std::string(Cp437Glyph(static_cast<unsigned char>(byte))) + "b" + std::string(77, '.'));
+  }
 }
 
 // A scroll of the grid's rows 1 to 24 is shown as the cells it changed; the
@@ -492,4 +511,4 @@ TEST(TerminalFrame, ATerminalFedTheFramesShowsExactlyTheGrid) {
 }
 
 }  // namespace
-}  // namespace bw::platform
+}  // namespace bw::picture

@@ -1,4 +1,4 @@
-#include "run/marker_test.h"
+#include "run/marker_column.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "display/window_clip.h"
+#include "display/terminal_presenter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "display/cell_grid.h"
-#include "display/cp437.h"
-#include "display/terminal_presenter.h"
+#include "picture/cell_grid.h"
+#include "picture/cp437.h"
 #include "support/vt_screen.h"
 
 namespace bw::platform {
 namespace {
+
+using picture::CellGrid;
+using picture::CellPosition;
+using picture::Cp437Glyph;
+using picture::CursorMode;
+using picture::WindowSize;
 
 // Row `row` of the 80 by 25 screen when every row holds its own letter.
 std::string Lettered(int row) { return std::string(80, static_cast<char>('A' + row - 1)); }
@@ -99,23 +104,6 @@ void ExpectCorner(const OnTerminal& t, const CellGrid& grid) {
       want += row <= 25 && column <= 80 ? std::string(Cp437Glyph(grid.At(row, column))) : " ";
     }
     EXPECT_EQ(t.Row(row), want) << "row " << row;
-  }
-}
-
-TEST(WindowClip, TheWindowShowsTheTopLeftCornerOfTheGrid) {
-  struct Case {
-    WindowSize window;
-    int rows;
-    int columns;
-  };
-  for (const Case& c : {Case{{20, 60}, 20, 60}, Case{{25, 80}, 25, 80}, Case{{40, 120}, 25, 80}, Case{{24, 80}, 24, 80},
-                        Case{{25, 79}, 25, 79}}) {
-    SCOPED_TRACE(std::to_string(c.window.columns) + "x" + std::to_string(c.window.rows));
-    const WindowClip clip(c.window);
-    EXPECT_EQ(clip.Window(), c.window);
-    EXPECT_EQ(clip.VisibleRows(), c.rows);
-    EXPECT_EQ(clip.VisibleColumns(), c.columns);
-    EXPECT_EQ(clip.ShowsAll(), c.rows == 25 && c.columns == 80);
   }
 }
 
@@ -238,6 +226,13 @@ TEST(TerminalPresenter, TheNoteSaysWhetherCellsWereHiddenAtTheEndOrForPartOfTheR
       {"shrunk after drawing",
        {{25, 80}, {12, 80}},
        "brindlewheat: a terminal of 80x12 showed only part of the status screen; " + atTheEnd},
+      // Both sizes hid cells: the note names the smaller, in either order.
+      {"40x10 and then 60x20",
+       {{10, 40}, {20, 60}},
+       "brindlewheat: a terminal of 40x10 showed only part of the status screen; " + atTheEnd},
+      {"60x20 and then 40x10",
+       {{20, 60}, {10, 40}},
+       "brindlewheat: a terminal of 40x10 showed only part of the status screen; " + atTheEnd},
       {"60x20 and then back to 80x25",
        {{20, 60}, {25, 80}},
        "brindlewheat: for part of the run the terminal was 60x20 and showed only part of the status screen; at the "
@@ -262,29 +257,6 @@ TEST(TerminalPresenter, TheNoteSaysWhetherCellsWereHiddenAtTheEndOrForPartOfTheR
     t.Present(grid, {17, 1}, CursorMode::kShown);
     EXPECT_EQ(t.presenter.UnshownNote(), c.note);
   }
-}
-
-// Only drawn cells count: blanks and cells the grid does not know, outside
-// the window, hide nothing.
-TEST(WindowClip, BlanksAndUnknownCellsOutsideTheWindowHideNothing) {
-  WindowClip clip({20, 60});
-  CellGrid grid;
-  clip.Note(grid);
-  EXPECT_EQ(clip.UnshownNote(), "") << "a grid that knows no cell";
-  Write(grid, 3, 1, "short");
-  grid.Blank(22, 1, 80);
-  grid.Blank(3, 61, 20);
-  clip.Note(grid);
-  EXPECT_EQ(clip.UnshownNote(), "");
-  grid.Clear();
-  Write(grid, 20, 60, "x");
-  clip.Note(grid);
-  EXPECT_EQ(clip.UnshownNote(), "") << "the window's last cell";
-  Write(grid, 21, 1, "y");
-  clip.Note(grid);
-  EXPECT_EQ(clip.UnshownNote(),
-            "brindlewheat: a terminal of 60x20 showed only part of the status screen; one of 60x21 or larger shows "
-            "all of it\n");
 }
 
 }  // namespace

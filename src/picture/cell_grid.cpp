@@ -1,8 +1,8 @@
-#include "display/cell_grid.h"
+#include "picture/cell_grid.h"
 
 #include <algorithm>
 
-namespace bw::platform {
+namespace bw::picture {
 
 void CellGrid::Clear() {
   cells_.fill(kBlank);
@@ -25,4 +25,4 @@ void CellGrid::ScrollUp(int firstRow, int lastRow) {
   Blank(lastRow, 1, kColumns);
 }
 
-}  // namespace bw::platform
+}  // namespace bw::picture

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "display/cell_grid.h"
+#include "picture/cell_grid.h"
 
-namespace bw::platform {
+namespace bw::picture {
 
 /// A terminal's size, in rows and columns.
 struct WindowSize {
@@ -51,4 +51,4 @@ class WindowClip {
   WindowSize smallest_;
 };
 
-}  // namespace bw::platform
+}  // namespace bw::picture
