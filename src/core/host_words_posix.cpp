@@ -18,7 +18,9 @@ std::string ShellWord(std::string_view name) {
 }  // namespace
 
 std::string LineEndFix(std::string_view name) {
-  const std::string file(name);
+  // A list's name may hold what a shell acts on (a DOS name may hold $, `,
+  // ( and '): quoted, the command pasted from this line touches that file only.
+  const std::string file = ShellWord(name);
   return "unix2dos " + file + ", or sed -i 's/$/\\r/' " + file;
 }
 

@@ -45,6 +45,8 @@ TEST(HostWords, NamesAreQuotedForTheHostsShell) {
     EXPECT_EQ(NoSuchDrive("Q:"), "no drive Q: on this computer");
   } else {
     EXPECT_EQ(LineEndFix("UPLOADS.LST"), "unix2dos UPLOADS.LST, or sed -i 's/$/\\r/' UPLOADS.LST");
+    EXPECT_EQ(LineEndFix("`id`.lst"), "unix2dos '`id`.lst', or sed -i 's/$/\\r/' '`id`.lst'");
+    EXPECT_EQ(LineEndFix("IT'S.LST"), "unix2dos 'IT'\\''S.LST', or sed -i 's/$/\\r/' 'IT'\\''S.LST'");
     EXPECT_EQ(EightThreeNameHint("uploads.list", "UPLOADS.LIS"),
               "give it that name with a link beside it: ln -s uploads.list UPLOADS.LIS");
     EXPECT_EQ(EightThreeNameHint("uploads list", "UPLOADS .LIS"),
