@@ -237,7 +237,7 @@ Explained DirSav(const RunError& error, const FailureDetail& detail) {
       return {"DIR.SAV cannot be written: " + detail.cause,
               detail.hint.empty() ? "let BRNDL.CFG name a list other than DIR.SAV" : detail.hint};
     case ErrorCode::kDiskFull:
-      return {what, "make room on that disk, then run again"};
+      return {what, detail.hint.empty() ? "make room on that disk, then run again" : detail.hint};
     case ErrorCode::kPathFileAccessError:
       // There was no DIR.SAV to refuse access: the directory refused a new file.
       if (detail.creating) {

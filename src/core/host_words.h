@@ -34,6 +34,10 @@ std::string EightThreeNameHint(std::string_view hostName, std::string_view short
 /// shell's redirection of `descriptor` (1 or 2) reads: ">/dev/null", "2>NUL".
 std::string NullDeviceRedirection(int descriptor);
 
+/// What mends a write refused for the file-size limit of the process (which
+/// the program counts as a full disk), as a hint line.
+std::string_view FileSizeLimitHint();
+
 /// Where the manual is, as the last line of the usage text (without its line end).
 std::string_view ManualPointer();
 

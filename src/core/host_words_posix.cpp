@@ -41,6 +41,11 @@ std::string NullDeviceRedirection(int descriptor) {
   return (descriptor == 1 ? std::string(">") : std::to_string(descriptor) + ">") + "/dev/null";
 }
 
+std::string_view FileSizeLimitHint() {
+  return "DIR.SAV met the limit on a file's size that this run was started under (ulimit -f): raise it, or run "
+         "without it, then run again";
+}
+
 std::string_view ManualPointer() { return "The manual: man brindlewheat"; }
 
 std::string_view CountsCommand() { return "tail -n 1 FILE | awk '{ print $(NF-6), $(NF-2) }'"; }

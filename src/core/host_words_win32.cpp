@@ -50,6 +50,10 @@ std::string NullDeviceRedirection(int descriptor) {
   return (descriptor == 1 ? std::string(">") : std::to_string(descriptor) + ">") + "NUL";
 }
 
+// Windows sets no limit on a file's size for a process; a file system's own
+// (4 GB on FAT32) reads as a full disk there, and so it is told.
+std::string_view FileSizeLimitHint() { return "make room on that disk, then run again"; }
+
 std::string_view ManualPointer() { return "The manual: manual.txt beside brindlewheat.exe"; }
 
 std::string_view CountsCommand() {

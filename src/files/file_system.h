@@ -91,6 +91,10 @@ struct HostFailureNote {
   /// Whether the refused operation was to create the file: it was not there,
   /// so a refused access is its directory's.
   bool creating = false;
+  /// What to do, where the code the failure maps to would advise wrongly: a
+  /// write past the file-size limit is a full disk to the program, but no
+  /// room on the disk mends it. Empty for every other failure.
+  std::string hint;
 };
 
 /// The host's file services, reached by canonical DOS-style paths ("C:\DIR\NAME.EXT").

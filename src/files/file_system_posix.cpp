@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/host_events.h"
+#include "core/host_words.h"
 #include "core/stop_wait.h"
 #include "core/system_reason.h"
 #include "core/termination.h"
@@ -270,6 +271,7 @@ class PosixFileSystem final : public FileSystem {
     const auto found = open_.find(file);
     if (found != open_.end()) last_.hostPath = found->second.hostPath;
     last_.reason = ErrnoReason(error);
+    if (error == EFBIG) last_.hint = std::string(FileSizeLimitHint());
     return FailureFromErrno(error, HostCall::kTransfer);
   }
 

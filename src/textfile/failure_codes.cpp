@@ -88,6 +88,7 @@ FailureDetail WithHostNote(FailureDetail detail, const platform::FileSystem& fil
   detail.heldByAnotherWriter = note.heldByAnotherWriter;
   detail.lock = std::move(note.lock);
   detail.creating = note.creating;
+  if (!note.hint.empty()) detail.hint = std::move(note.hint);
   return detail;
 }
 

@@ -22,6 +22,7 @@ TEST(HostWords, EveryTextNamesOnlyThisHostsTools) {
                                        EightThreeNameHint("uploads.list", "UPLOADS.LIS"),
                                        NullDeviceRedirection(1),
                                        NullDeviceRedirection(2),
+                                       std::string(FileSizeLimitHint()),
                                        std::string(ManualPointer()),
                                        std::string(CountsCommand())};
   for (const std::string& text : texts) {

@@ -193,6 +193,11 @@ TEST(FileSizeLimit, EndsTheRunAsADiskFull) {
   EXPECT_NE(lines.find("brindlewheat: DIR.SAV (./DIR.SAV on this host): Disk full (61): File too large (errno "),
             std::string::npos)
       << lines;
+  EXPECT_NE(lines.find("\nbrindlewheat: DIR.SAV met the limit on a file's size that this run was started under "
+                       "(ulimit -f): raise it, or run without it, then run again\n"),
+            std::string::npos)
+      << lines;
+  EXPECT_EQ(lines.find("make room on that disk"), std::string::npos) << lines;
   EXPECT_NE(lines.find("brindlewheat: DIR.SAV now holds 4096 of the "), std::string::npos) << lines;
   EXPECT_NE(lines.find(" copied: it is cut short\n"), std::string::npos) << lines;
 }
