@@ -35,12 +35,6 @@ const std::string kFilesLine = std::string(31, ' ') + "Files: 14 files in this a
 const std::string kSettings = "UPLOADS.LST\r\n32\r\nF\r\n";
 constexpr std::chrono::seconds kBound{60};
 
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
-
 // `count` entry lines of 46 bytes with their CR LF, each followed by the
 // "Files: " line that the settings leave out when `marked`.
 std::vector<std::string> Entries(int first, int count, bool marked) {
@@ -132,11 +126,11 @@ std::vector<std::string> OwnLines(const std::string& errors) {
   return own;
 }
 
-// Whether the kernel's table of locks shows `pid` holding an flock for
-// writing on `path`: where it does, the host can tell who holds DIR.SAV.
-// Under wine the sharing mode of a Windows program is wine's own, and the
-// table shows none.
-bool ShowsFlockWriter(pid_t pid, const std::string& path) {
+// Whether the kernel's table of locks shows an flock on the file at `path`
+// for which `wanted(type, process)` holds (type READ or WRITE, the process id
+// as the table writes it).
+bool TableShowsFlock(const std::string& path,
+                     const std::function<bool(const std::string& type, const std::string& process)>& wanted) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return false;
   std::istringstream table(ReadFile("/proc/locks"));
@@ -145,9 +139,19 @@ bool ShowsFlockWriter(pid_t pid, const std::string& path) {
     std::istringstream words(line);
     std::string number, kind, mode, type, process, file;
     words >> number >> kind >> mode >> type >> process >> file;
-    if (kind == "FLOCK" && type == "WRITE" && process == std::to_string(pid) && file.ends_with(inode)) return true;
+    if (kind == "FLOCK" && file.ends_with(inode) && wanted(type, process)) return true;
   }
   return false;
+}
+
+// Whether the kernel's table of locks shows `pid` holding an flock for
+// writing on `path`: where it does, the host can tell who holds DIR.SAV.
+// Under wine the sharing mode of a Windows program is wine's own, and the
+// table shows none.
+bool ShowsFlockWriter(pid_t pid, const std::string& path) {
+  return TableShowsFlock(path, [&](const std::string& type, const std::string& process) {
+    return type == "WRITE" && process == std::to_string(pid);
+  });
 }
 
 // A directory whose list is a named pipe, fed by the test: the writer's end
@@ -322,17 +326,7 @@ class Holder {
 // descriptor's own table shows the flock it holds: where both do, the host
 // tells who holds DIR.SAV (both since Linux 4.1).
 bool ShowsFlockOn(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return false;
-  std::istringstream table(ReadFile("/proc/locks"));
-  const std::string inode = ":" + std::to_string(status.st_ino);
-  for (std::string line; std::getline(table, line);) {
-    std::istringstream words(line);
-    std::string number, kind, mode, type, process, file;
-    words >> number >> kind >> mode >> type >> process >> file;
-    if (kind == "FLOCK" && file.ends_with(inode)) return true;
-  }
-  return false;
+  return TableShowsFlock(path, [](const std::string&, const std::string&) { return true; });
 }
 
 bool DescriptorsShowFlocks() {

@@ -8,11 +8,28 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace bw::e2e {
 
 namespace fs = std::filesystem;
+
+std::string Crlf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string LongUploadList() {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; ++i) {
+    lines.push_back("ENTRY" + std::to_string(100000 + i) + ".ZIP   202574 02-01-93 An archive");
+    if (i % 7 == 0) lines.push_back(std::string(31, ' ') + "Uploaded by: Ada Quill");
+  }
+  return Crlf(lines);
+}
 
 // The build bakes both paths in; the environment may point elsewhere, for
 // instance at an installed program.

@@ -31,6 +31,14 @@ class TempDir {
   std::string path_;
 };
 
+/// The lines, each ended by CR LF, as a list or BRNDL.CFG holds them.
+std::string Crlf(const std::vector<std::string>& lines);
+/// A list of 3,000 entries, 429 of them followed by an "Uploaded by: " line of
+/// 53 bytes at column 32: the screen's text of its run, about 700 KB, fills
+/// standard output's 64 KB buffer ten times over, so a byte that went out too
+/// early, or a limit on the output, shows.
+std::string LongUploadList();
+
 /// Writes `content` to `path`, replacing it.
 void WriteFile(const std::string& path, const std::string& content);
 /// The whole content of `path`; empty when it cannot be read.

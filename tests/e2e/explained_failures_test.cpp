@@ -31,12 +31,6 @@ std::string Settings(const std::string& listPath, const std::string& column = "3
   return listPath + "\r\n" + column + "\r\nB\r\n";
 }
 
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

@@ -29,12 +29,6 @@ namespace {
 const std::string kIndent31(31, ' ');
 const std::string kFilesLine = kIndent31 + "Files: 14 files in this archive";
 
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
-
 std::string Settings(const std::string& listPath, const std::string& column, const std::string& action = "F") {
   return listPath + "\r\n" + column + "\r\n" + action + "\r\n";
 }

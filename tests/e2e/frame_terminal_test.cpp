@@ -26,12 +26,6 @@ const std::string kIndent31(31, ' ');
 const std::string kFilesLine = kIndent31 + "Files: 14 files in this archive";
 const std::string kPrompt = "Hit any key to return to system";
 
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
-
 std::vector<std::string> Entries(int count, int first = 0) {
   std::vector<std::string> lines;
   for (int i = first; i < first + count; ++i) {

@@ -24,15 +24,6 @@ const std::string kHostile = "\033]0;PWNED\007\033[31m\033[?25l\033[?1049h";
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-bool Eventually(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kPatience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 // The bytes each C0 control a line can hold (CR, LF and Ctrl-Z end it, NUL
 // is left out)
 // but BEL and the cursor moves, then DEL.
@@ -92,11 +83,11 @@ TEST_F(ListBytesOnTerminal, LeaveTheTerminalAsItWasAndShowAQuestionMarkForEachCo
                                "; status=$?; : > ended; read -r _; exit $status",
                            dir.path()))
         << pane.Error();
-    ASSERT_TRUE(Eventually([&] { return FileExists(dir / "ended"); })) << "the run did not end";
+    ASSERT_TRUE(Eventually(kPatience, [&] { return FileExists(dir / "ended"); })) << "the run did not end";
     // The summary is the run's last text: once the window shows it, tmux has
     // taken every byte before it.
     std::vector<std::string> rows;
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(Eventually(kPatience, [&] {
       rows = pane.Visible();
       return std::any_of(rows.begin(), rows.end(),
                          [](const std::string& row) { return row.ends_with(" 3  lines read and  0  lines deleted."); });

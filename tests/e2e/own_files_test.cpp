@@ -13,25 +13,6 @@
 namespace bw::e2e {
 namespace {
 
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
-
-// 3,000 entries, 429 of them with an "Uploaded by: " line of 55 bytes: the
-// screen's text of the run, about 700 KB, would fill standard output's 64 KB
-// buffer ten times over, so a byte sent before the files were compared would
-// show.
-std::string LongList() {
-  std::vector<std::string> lines;
-  for (int i = 0; i < 3000; ++i) {
-    lines.push_back("ENTRY" + std::to_string(100000 + i) + ".ZIP   202574 02-01-93 An archive");
-    if (i % 7 == 0) lines.push_back(std::string(31, ' ') + "Uploaded by: Ada Quill");
-  }
-  return Crlf(lines);
-}
-
 const std::string kSettings = "UPLOADS.LST\r\n32\r\nU\r\n";
 
 // Runs `command` under sh in `dir`, with the program as $0, under a limit of
@@ -49,7 +30,7 @@ std::string Line(const std::string& stream, const std::string& file, const std::
 }
 
 TEST(OwnFiles, AStandardStreamOnOneOfTheRunsFilesWritesNothingIntoIt) {
-  const std::string list = LongList();
+  const std::string list = LongUploadList();
   const std::string old = "ENTRY1.ZIP from an older run\r\n";
   struct Case {
     std::string redirection;  // after the program's name
@@ -96,7 +77,7 @@ TEST(OwnFiles, AStandardStreamOnOneOfTheRunsFilesWritesNothingIntoIt) {
 // Both streams on files of the run: the status alone tells. Standard output
 // on /dev/null or into a pipe is no file of the run: the run is a normal one.
 TEST(OwnFiles, BothStreamsOnTheRunsFilesOrOnDevices) {
-  const std::string list = LongList();
+  const std::string list = LongUploadList();
   struct Case {
     std::string command;
     int status;
@@ -134,7 +115,7 @@ TEST(OwnFiles, DirSavALinkToBrndlCfgIsNotWritten) {
     SCOPED_TRACE(hard ? "a hard link" : "a symbolic link");
     TempDir dir;
     WriteFile(dir / "BRNDL.CFG", kSettings);
-    WriteFile(dir / "UPLOADS.LST", LongList());
+    WriteFile(dir / "UPLOADS.LST", LongUploadList());
     if (hard) {
       ASSERT_EQ(::link((dir / "BRNDL.CFG").c_str(), (dir / "DIR.SAV").c_str()), 0);
     } else {

@@ -17,23 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
-
-// 3,000 entries: the screen's text would fill standard output's 64 KB buffer
-// many times over.
-std::string LongList() {
-  std::vector<std::string> lines;
-  for (int i = 0; i < 3000; ++i) {
-    lines.push_back("ENTRY" + std::to_string(100000 + i) + ".ZIP   202574 02-01-93 An archive");
-    if (i % 7 == 0) lines.push_back(std::string(31, ' ') + "Uploaded by: Ada Quill");
-  }
-  return Crlf(lines);
-}
-
 // Runs the program in `dir` through cmd /c, with `redirection` after its name.
 RunResult RunThroughCmd(const TempDir& dir, const std::string& redirection) {
   wchar_t system[MAX_PATH];
@@ -51,7 +34,7 @@ std::string Line(const std::string& stream, const std::string& file, const std::
 
 TEST(OwnFilesThroughCmd, AStandardStreamOnOneOfTheRunsFilesWritesNothingIntoIt) {
   const std::string settings = "UPLOADS.LST\r\n32\r\nU\r\n";
-  const std::string list = LongList();
+  const std::string list = LongUploadList();
   const std::string old = "ENTRY1.ZIP from an older run\r\n";
   for (const std::string file : {"DIR.SAV", "UPLOADS.LST", "BRNDL.CFG"}) {
     for (const std::string redirection : {">", ">>", "2>"}) {

@@ -30,12 +30,6 @@ constexpr auto kBound = std::chrono::seconds(30);
 const std::string kHideCursor = "\033[?25l";
 const std::string kShowCursor = "\033[?25h";
 
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
-
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;

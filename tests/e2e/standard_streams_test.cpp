@@ -23,24 +23,6 @@ namespace {
 
 const std::string kLead = "brindlewheat: ";
 
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
-
-// A list of 3,000 entries with a line left out now and then: the screen's
-// text of its run, about 700 KB, fills standard output's buffer of 64 KB ten
-// times over.
-std::string LongList() {
-  std::vector<std::string> lines;
-  for (int i = 0; i < 3000; ++i) {
-    lines.push_back("ENTRY" + std::to_string(100000 + i) + ".ZIP   202574 02-01-93 An archive");
-    if (i % 7 == 0) lines.push_back(std::string(31, ' ') + "Uploaded by: Ada Quill");
-  }
-  return Crlf(lines);
-}
-
 void Lay(const TempDir& dir, const std::string& settings, const std::string& list) {
   WriteFile(dir / "BRNDL.CFG", settings);
   WriteFile(dir / "UPLOADS.LST", list);
@@ -53,7 +35,7 @@ void Lay(const TempDir& dir, const std::string& settings, const std::string& lis
 // it ignored). Without the null device in their place, the files it opened
 // got those numbers, and the screen's text went into DIR.SAV.
 TEST(ClosedDescriptors, EachSetOfClosedStandardDescriptorsRunsAsOnTheNullDevice) {
-  const std::string list = LongList();
+  const std::string list = LongUploadList();
   const std::string settings = "UPLOADS.LST\r\n32\r\nU\r\n";
   const RunOptions normal{.program = {}, .arguments = {"1"}, .inChild = {}};
   TempDir reference;
@@ -155,7 +137,7 @@ TEST(LostStandardOutput, IsNamedAfterTheEndAndTheStatusStays) {
     SCOPED_TRACE(c.what);
     TempDir normal;
     TempDir full;
-    for (const TempDir* dir : {&normal, &full}) Lay(*dir, "UPLOADS.LST\r\n" + c.column + "\r\nU\r\n", LongList());
+    for (const TempDir* dir : {&normal, &full}) Lay(*dir, "UPLOADS.LST\r\n" + c.column + "\r\nU\r\n", LongUploadList());
     const RunResult expected = RunIn(normal.path(), {.program = {}, .arguments = c.arguments, .inChild = {}});
     const RunResult result = RunIn(full.path(), {.program = {}, .arguments = c.arguments, .inChild = [] {
                                                    const int device = open("/dev/full", O_WRONLY);
@@ -181,7 +163,7 @@ TEST(LostStandardOutput, AReaderThatWentAwayGetsNoLine) {
   for (const std::string column : {"32", "0"}) {
     SCOPED_TRACE("marker column " + column);
     TempDir dir;
-    Lay(dir, "UPLOADS.LST\r\n" + column + "\r\nU\r\n", LongList());
+    Lay(dir, "UPLOADS.LST\r\n" + column + "\r\nU\r\n", LongUploadList());
     const RunResult result = RunIn(dir.path(), {.program = {}, .arguments = {}, .inChild = [] {
                                                   int ends[2];
                                                   if (pipe(ends) != 0) return false;

@@ -30,12 +30,6 @@ constexpr auto kPatience = std::chrono::seconds(30);
 const std::string kTitleRow = std::string(29, ' ') + "Brindlewheat v1.0";
 const std::string kPrompt = "Hit any key to return to system";
 
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
-
 std::string Entry(int i) { return "ENTRY" + std::to_string(100000 + i) + ".ZIP   202574 02-01-93 An archive"; }
 
 std::vector<std::string> Entries(int count, int first = 0) {
@@ -49,15 +43,6 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 // The program started so that its process id is at hand, then `after`.
 std::string WithPid(const std::string& after = "") {
   return "sh -c 'echo $$ > program.pid; exec \"$0\"' " + Quoted(ProgramPath()) + after;
-}
-
-bool Eventually(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kPatience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 class TerminalEnds : public ::testing::Test {
@@ -91,7 +76,7 @@ class TerminalEnds : public ::testing::Test {
   }
   pid_t Program() {
     pid_t pid = 0;
-    Eventually([&] {
+    Eventually(kPatience, [&] {
       pid = static_cast<pid_t>(std::atoi(ReadFile(dir / "program.pid").c_str()));
       return pid > 0;
     });
@@ -107,7 +92,7 @@ class TerminalEnds : public ::testing::Test {
     close(terminal);
   }
   bool RowShows(int row, const std::string& text) {
-    return Eventually([&] {
+    return Eventually(kPatience, [&] {
       const std::vector<std::string> rows = pane.Visible();
       return rows.size() >= static_cast<std::size_t>(row) && rows[static_cast<std::size_t>(row - 1)] == text;
     });
@@ -247,7 +232,7 @@ TEST_F(TerminalEnds, AStopGivesTheTerminalBackAndFgPaintsTheScreenAgain) {
     ASSERT_EQ(mkfifo((here / "UPLOADS.LST").c_str(), 0600), 0);
     ASSERT_TRUE(shell.Start(std::string("TERM=") + m.term + " PS1='$ ' dash -i", here.path())) << shell.Error();
     const auto shows = [&](const std::function<bool(const std::vector<std::string>&)>& holds) {
-      return Eventually([&] { return holds(shell.Visible()); });
+      return Eventually(kPatience, [&] { return holds(shell.Visible()); });
     };
     const auto rowShows = [&](int row, const std::string& text) {
       return shows([&](const std::vector<std::string>& rows) {
@@ -264,7 +249,7 @@ TEST_F(TerminalEnds, AStopGivesTheTerminalBackAndFgPaintsTheScreenAgain) {
     shell.SendKeys("sh run.sh");
     shell.SendKeys("Enter");
     int list = -1;
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(Eventually(kPatience, [&] {
       list = open((here / "UPLOADS.LST").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
       return list >= 0;
     })) << "the run opened its list";
@@ -275,28 +260,30 @@ TEST_F(TerminalEnds, AStopGivesTheTerminalBackAndFgPaintsTheScreenAgain) {
       list = -1;
     }
     pid_t program = 0;
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(Eventually(kPatience, [&] {
       program = static_cast<pid_t>(std::atoi(ReadFile(here / "program.pid").c_str()));
       return program > 0;
     }));
     if (m.shownRow > 0) {
       ASSERT_TRUE(rowShows(m.shownRow, m.shown)) << "the run is under way";
     } else {
-      ASSERT_TRUE(Eventually([&] { return ProcessState(program) == "S" && !LineModeOn(shell); }));
+      ASSERT_TRUE(Eventually(kPatience, [&] { return ProcessState(program) == "S" && !LineModeOn(shell); }));
       EXPECT_FALSE(anyRow(shell.Visible(), m.shown)) << "the text stays in its buffer while the run waits";
     }
     if (m.listEndsFirst) {
-      ASSERT_TRUE(Eventually([&] { return shell.Format("#{cursor_y},#{cursor_x}") == "9,31"; })) << "the prompt waits";
+      ASSERT_TRUE(Eventually(kPatience, [&] { return shell.Format("#{cursor_y},#{cursor_x}") == "9,31"; }))
+          << "the prompt waits";
     }
     ASSERT_FALSE(LineModeOn(shell)) << "the run has the terminal in its own modes";
 
     ASSERT_EQ(kill(program, SIGTSTP), 0);
-    ASSERT_TRUE(Eventually([&] { return ProcessState(program) == "T"; })) << "stopped";
+    ASSERT_TRUE(Eventually(kPatience, [&] { return ProcessState(program) == "T"; })) << "stopped";
     ASSERT_TRUE(shows([&](const auto& rows) { return anyRow(rows, "Stopped"); })) << "dash's note of the stop";
     EXPECT_EQ(shell.Format("#{cursor_flag}"), "1") << "the cursor is shown";
     shell.SendKeys("stty -a > stopped.modes");
     shell.SendKeys("Enter");
-    ASSERT_TRUE(Eventually([&] { return ReadFile(here / "stopped.modes").find("icanon") != std::string::npos; }));
+    ASSERT_TRUE(
+        Eventually(kPatience, [&] { return ReadFile(here / "stopped.modes").find("icanon") != std::string::npos; }));
     const std::vector<std::string> words = ModeWords(ReadFile(here / "stopped.modes"));
     EXPECT_TRUE(Has(words, "icanon") && Has(words, "echo") && Has(words, "isig"))
         << "the modes at dash's prompt: " << ReadFile(here / "stopped.modes");
@@ -313,7 +300,7 @@ TEST_F(TerminalEnds, AStopGivesTheTerminalBackAndFgPaintsTheScreenAgain) {
 
     shell.SendKeys("fg");
     shell.SendKeys("Enter");
-    EXPECT_TRUE(Eventually([&] { return ProcessState(program) != "T" && !LineModeOn(shell); }))
+    EXPECT_TRUE(Eventually(kPatience, [&] { return ProcessState(program) != "T" && !LineModeOn(shell); }))
         << "the run's modes again";
     if (m.shellRow > 0) {
       EXPECT_TRUE(shows([&](const auto& rows) {
@@ -336,7 +323,7 @@ TEST_F(TerminalEnds, AStopGivesTheTerminalBackAndFgPaintsTheScreenAgain) {
       }
       ASSERT_TRUE(ended) << "a key ends the prompt";
     }
-    ASSERT_TRUE(Eventually([&] { return ProcessState(program).empty(); })) << "the run ended";
+    ASSERT_TRUE(Eventually(kPatience, [&] { return ProcessState(program).empty(); })) << "the run ended";
     shell.SendKeys("C-u");  // a key that went to dash after the run
     shell.SendKeys("echo rc=$?");
     shell.SendKeys("Enter");

@@ -12,6 +12,15 @@
 extern char** environ;
 
 namespace bw::e2e {
+
+bool Eventually(std::chrono::seconds patience, const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + patience;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
 namespace {
 
 constexpr const char* kSession = "e2e";

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace bw::e2e {
+
+/// Whether `done` holds within `patience`, asked every 20 ms: for what a
+/// terminal or another process shows a while after it was asked for.
+bool Eventually(std::chrono::seconds patience, const std::function<bool()>& done);
 
 /// Whether a tmux program can be run.
 bool TmuxAvailable();

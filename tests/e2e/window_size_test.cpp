@@ -22,12 +22,6 @@ namespace {
 
 constexpr std::chrono::seconds kBound{30};
 
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
-
 struct Size {
   int rows;
   int columns;
