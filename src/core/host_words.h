@@ -34,8 +34,9 @@ std::string EightThreeNameHint(std::string_view hostName, std::string_view short
 /// shell's redirection of `descriptor` (1 or 2) reads: ">/dev/null", "2>NUL".
 std::string NullDeviceRedirection(int descriptor);
 
-/// What mends a write refused for the file-size limit of the process (which
-/// the program counts as a full disk), as a hint line.
+/// What mends a write refused because DIR.SAV reached the largest size it may
+/// have (the process's limit on POSIX, the file system's on Windows), which
+/// the program counts as a full disk: a hint line.
 std::string_view FileSizeLimitHint();
 
 /// Where the manual is, as the last line of the usage text (without its line end).

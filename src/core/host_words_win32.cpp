@@ -51,8 +51,11 @@ std::string NullDeviceRedirection(int descriptor) {
 }
 
 // Windows sets no limit on a file's size for a process; a file system's own
-// (4 GB on FAT32) reads as a full disk there, and so it is told.
-std::string_view FileSizeLimitHint() { return "make room on that disk, then run again"; }
+// (4 GB less a byte on FAT32) is the limit met there.
+std::string_view FileSizeLimitHint() {
+  return "DIR.SAV met the largest size a file may have on that disk's file system (4 GB on FAT32): put it on a "
+         "disk formatted NTFS, then run again";
+}
 
 std::string_view ManualPointer() { return "The manual: manual.txt beside brindlewheat.exe"; }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "core/host_words.h"
 #include "core/system_reason.h"
 #include "files/file_system.h"
 #include "files/host_error_win32.h"
@@ -195,6 +196,7 @@ class Win32FileSystem final : public FileSystem {
     const auto found = hostPaths_.find(file);
     if (found != hostPaths_.end()) last_.hostPath = found->second;
     last_.reason = WindowsErrorReason(error);
+    if (error == ERROR_FILE_TOO_LARGE) last_.hint = std::string(FileSizeLimitHint());
     return FailureFromWin32Error(error, HostCall::kTransfer);
   }
 

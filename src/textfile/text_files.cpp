@@ -226,11 +226,6 @@ void TextFiles::CloseAll() {
 
 bool TextFiles::IsOpen(int fileNumber) const { return Find(fileNumber) != nullptr; }
 
-std::uint64_t TextFiles::ItemsRead(int fileNumber) const {
-  const TextFile* const file = Find(fileNumber);
-  return file != nullptr && file->fileMode == FileMode::kReading ? file->itemsRead : 0;
-}
-
 ItemSeparator TextFiles::LastSeparator(int fileNumber) const {
   const TextFile* const file = Find(fileNumber);
   return file != nullptr && file->fileMode == FileMode::kReading ? file->lastSeparator : ItemSeparator::kOther;

@@ -169,9 +169,6 @@ class TextFiles {
   void CloseAll();
   /// Whether `fileNumber` is open.
   bool IsOpen(int fileNumber) const;
-  /// How many lines and items have been read from the file open for reading
-  /// under `fileNumber`, so the number of the last one; 0 when none is open.
-  std::uint64_t ItemsRead(int fileNumber) const;
   /// What followed the last number or text item read from the file open for
   /// reading under `fileNumber`; kOther when none is open.
   ItemSeparator LastSeparator(int fileNumber) const;
